@@ -1,0 +1,22 @@
+// The text console: cursor and screen operations go to the controlling
+// terminal (/dev/tty) as ANSI/VT sequences, never into standard output, so a
+// redirected log holds only the program's text.  With no terminal they do
+// nothing.  Standard output is flushed before each operation that reaches a
+// terminal, so text and cursor moves arrive in order.
+#pragma once
+
+namespace dos {
+
+// Moves the cursor to column 1 of the row it is on.
+void con_column1();
+
+// Clears from the cursor to the end of its row.
+void con_clreol();
+
+// Writes raw bytes to the terminal; false when there is none.
+bool con_raw(const char* bytes);
+
+// Whether a controlling terminal could be opened.
+bool con_present();
+
+}  // namespace dos

@@ -1,0 +1,167 @@
+// Resolution of DOS path text to host paths, with case-blind names.
+//
+// The scan of a netmail directory tries tens of thousands of message numbers
+// of which most are absent, so the fallback must be cheap: a directory is read
+// once per run into a table keyed by the lower-cased name, and our own
+// creations and deletions keep that table current.
+#include "platform/dos_path.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string_view>
+#include <unordered_map>
+
+namespace dos {
+namespace {
+
+struct Listing {
+  // lower-cased name -> the name as it is on disk
+  std::unordered_map<std::string, std::string> names;
+};
+
+std::unordered_map<std::string, Listing>& listings() {
+  static std::unordered_map<std::string, Listing> l;
+  return l;
+}
+
+// DOS directory text (drive and directories, as written) -> host directory.
+std::unordered_map<std::string, std::string>& resolved_dirs() {
+  static std::unordered_map<std::string, std::string> d;
+  return d;
+}
+
+bool is_sep(char c) { return c == '\\' || c == '/'; }
+
+std::string lower(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  return r;
+}
+
+void split(const std::string& host, std::string& dir, std::string& name) {
+  const auto slash = host.rfind('/');
+  if (slash == std::string::npos) {
+    dir = ".";
+    name = host;
+  } else {
+    dir = slash == 0 ? "/" : host.substr(0, slash);
+    name = host.substr(slash + 1);
+  }
+}
+
+std::string join(const std::string& dir, std::string_view name) {
+  if (dir.empty()) return std::string(name);
+  if (dir.back() == '/') return dir + std::string(name);
+  return dir + "/" + std::string(name);
+}
+
+const Listing& listing_of(const std::string& dir) {
+  auto& all = listings();
+  auto it = all.find(dir);
+  if (it != all.end()) return it->second;
+  Listing l;
+  if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
+    while (const dirent* e = readdir(d)) {
+      std::string actual = e->d_name;
+      auto [pos, fresh] = l.names.emplace(lower(actual), actual);
+      // Two names that fold alike: take the lesser, so a run is repeatable.
+      if (!fresh && actual < pos->second) pos->second = actual;
+    }
+    closedir(d);
+  }
+  return all.emplace(dir, std::move(l)).first->second;
+}
+
+bool exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// One directory name below `dir`, exact when present, else case-blind.
+std::string step(const std::string& dir, std::string_view name) {
+  std::string exact = join(dir, name);
+  if (name == "." || name == ".." || exists(exact)) return exact;
+  const Listing& l = listing_of(dir.empty() ? "." : dir);
+  auto it = l.names.find(lower(name));
+  return it == l.names.end() ? exact : join(dir, it->second);
+}
+
+}  // namespace
+
+bool host_path(const char* dos_path, std::string& host) {
+  std::string_view p(dos_path);
+  std::string root;
+  if (p.size() >= 2 && p[1] == ':' &&
+      ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
+    const char letter = static_cast<char>(p[0] & ~0x20);
+    const std::string var = std::string("PTK_DRIVE_") + letter;
+    const char* dir = std::getenv(var.c_str());
+    if (dir == nullptr || *dir == '\0') {
+      errno = ENOENT;
+      return false;
+    }
+    root = dir;
+    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    p.remove_prefix(2);
+  } else if (!p.empty() && is_sep(p[0])) {
+    root = "/";
+  }
+
+  // Directories on the way are resolved once per run and remembered.
+  const auto last = p.find_last_of("\\/");
+  std::string_view dirs = last == std::string_view::npos ? std::string_view{} : p.substr(0, last + 1);
+  std::string_view leaf = last == std::string_view::npos ? p : p.substr(last + 1);
+  const std::string key = root + '\0' + std::string(dirs);
+  auto& memo = resolved_dirs();
+  auto it = memo.find(key);
+  if (it == memo.end()) {
+    std::string cur = root;
+    std::size_t i = 0;
+    while (i < dirs.size()) {
+      std::size_t j = i;
+      while (j < dirs.size() && !is_sep(dirs[j])) ++j;
+      if (j > i) cur = step(cur, dirs.substr(i, j - i));
+      i = j + 1;
+    }
+    it = memo.emplace(key, cur).first;
+  }
+  host = join(it->second, leaf);
+  return true;
+}
+
+bool case_match(const std::string& host, std::string& found) {
+  std::string dir, name;
+  split(host, dir, name);
+  const Listing& l = listing_of(dir);
+  auto it = l.names.find(lower(name));
+  if (it == l.names.end() || it->second == name) return false;
+  found = join(dir == "." && host.find('/') == std::string::npos ? "" : dir, it->second);
+  return true;
+}
+
+void note_created(const std::string& host) {
+  std::string dir, name;
+  split(host, dir, name);
+  auto it = listings().find(dir);
+  if (it != listings().end()) it->second.names.emplace(lower(name), name);
+}
+
+void note_removed(const std::string& host) {
+  std::string dir, name;
+  split(host, dir, name);
+  auto it = listings().find(dir);
+  if (it == listings().end()) return;
+  auto n = it->second.names.find(lower(name));
+  if (n != it->second.names.end() && n->second == name) it->second.names.erase(n);
+}
+
+void forget_listings() {
+  listings().clear();
+  resolved_dirs().clear();
+}
+
+}  // namespace dos

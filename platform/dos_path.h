@@ -1,0 +1,33 @@
+// DOS path text on a Linux host.
+//
+// A board keeps its files under DOS names: "C:\FD\NETMAIL\7.MSG".  Here the
+// drive letter names a host directory (the environment variable PTK_DRIVE_C
+// for drive C:), '\' and '/' both separate names, and names are case-blind:
+// where the exact name is absent, a name that differs only in the case of
+// A-Z is taken.  A drive without its variable holds no files.
+#pragma once
+
+#include <string>
+
+namespace dos {
+
+// The host path that DOS path text names, with every directory on the way
+// found case-blind.  The last name is kept as written; see case_match().
+// Returns false, with errno set to ENOENT, when the path names a drive that
+// has no host directory.
+bool host_path(const char* dos_path, std::string& host);
+
+// When `host` is absent under its exact name, the name of an existing entry
+// of its directory that differs from it only in the case of A-Z.  Each
+// directory is listed once per run; later lookups use that listing.
+bool case_match(const std::string& host, std::string& found);
+
+// Keeps the listings in step with the files this program creates and removes.
+void note_created(const std::string& host);
+void note_removed(const std::string& host);
+
+// Drops every listing and resolved directory (for tests that change the tree
+// behind the program's back).
+void forget_listings();
+
+}  // namespace dos

@@ -1,0 +1,79 @@
+#include "ptk/put_record.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "ptk/msg_header.h"
+#include "ptk/run_state.h"
+
+namespace ptk {
+
+const char kAuthorshipNotice[] = " by the PTK developers";
+
+namespace {
+
+constexpr char kSeparator[] =
+    "\x03" "2------------------------------------------------------------------------------\x03" "0";
+static_assert(sizeof kSeparator - 1 == 2 + 78 + 2, "the separator holds 78 dashes");
+
+// Appends text in DOS text mode: every LF as CR LF.
+void put_text(std::string& rec, const char* text) {
+  for (; *text; ++text) {
+    if (*text == '\n') rec += '\r';
+    rec += *text;
+  }
+}
+
+}  // namespace
+
+bool compose_record(std::string& rec, dos::File& in, std::int16_t unum, const char* from) {
+  rec += static_cast<char>(static_cast<std::uint8_t>(unum));
+  put_text(rec, "\x03" "1Your mail from \x03" "4");
+  put_text(rec, from);
+  put_text(rec, "\x03" "1 has arrived via INTERNET.\n\r");
+  put_text(rec, kSeparator);
+
+  for (std::size_t index = 0; index < kTextSkip; ++index) dos::get_byte(in);
+  for (int c = dos::get_byte(in); c >= 0; c = dos::get_byte(in)) {
+    const auto ch = static_cast<unsigned char>(c);
+    if (ch > 0x01) {
+      if (ch == '\n') rec += '\r';
+      rec += static_cast<char>(ch);
+    }
+    if (ch == '\r' || ch <= 0x01) rec += "\r\n";
+  }
+
+  put_text(rec, "\x03" "7\n\r---Postwick mail tosser");
+  put_text(rec, kAuthorshipNotice);
+  put_text(rec, "\x03" "0\n\r");
+  rec += '\0';
+  return !in.error;
+}
+
+PutResult putRecord(Run& r) {
+  std::string rec;
+  if (!compose_record(rec, *r.in, r.unum, r.from)) return PutResult::read_failed;
+
+  dos::File& out = *r.out;
+  struct stat st;
+  if (::fstat(out.fd, &st) != 0) return PutResult::write_failed;
+  r.record_start = st.st_size;
+  if (!dos::write_all(out, rec.data(), rec.size()) || ::fsync(out.fd) != 0) {
+    undo_record(r, out.host);
+    return PutResult::write_failed;
+  }
+  return PutResult::written;
+}
+
+void undo_record(Run& r, const std::string& host) {
+  if (r.out && r.out->fd >= 0) {
+    if (::ftruncate(r.out->fd, r.record_start) == 0) ::fsync(r.out->fd);
+  } else {
+    ::truncate(host.c_str(), r.record_start);
+  }
+}
+
+}  // namespace ptk
