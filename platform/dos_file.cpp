@@ -121,9 +121,14 @@ bool write_all(File& f, const void* data, std::size_t size) {
   return true;
 }
 
+File::~File() {
+  if (fd >= 0) ::close(fd);
+}
+
 bool close(FilePtr& f) {
   if (!f) return true;
   const int fd = f->fd;
+  f->fd = -1;
   f.reset();
   return fd < 0 || ::close(fd) == 0;
 }

@@ -15,6 +15,11 @@ namespace dos {
 enum class Mode { text, binary };
 
 struct File {
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();  // closes a file still open, as DOS does when a program ends
+
   int fd = -1;
   Mode mode = Mode::binary;
   std::string host;  // the host path actually opened

@@ -15,28 +15,31 @@ namespace {
 
 constexpr std::size_t kHold = 1 << 16;
 
+// Plain storage without a destructor, so that the flush at exit finds it
+// whole whenever it runs.
 struct Out {
-  std::string held;
+  char held[kHold];
+  std::size_t count = 0;
   bool terminal = false;
   bool failed = false;
-  Out() {
-    terminal = ::isatty(STDOUT_FILENO) == 1;
-    held.reserve(kHold + 1024);
-    std::atexit([] { out_flush(); });
-  }
 };
 
 Out& out() {
-  static Out o;
-  return o;
+  static Out* const o = [] {
+    Out* p = new Out;
+    p->terminal = ::isatty(STDOUT_FILENO) == 1;
+    std::atexit([] { out_flush(); });
+    return p;
+  }();
+  return *o;
 }
 
 }  // namespace
 
 void out_flush() {
   Out& o = out();
-  const char* p = o.held.data();
-  std::size_t left = o.held.size();
+  const char* p = o.held;
+  std::size_t left = o.count;
   while (left > 0 && !o.failed) {
     const ssize_t n = ::write(STDOUT_FILENO, p, left);
     if (n < 0) {
@@ -47,16 +50,17 @@ void out_flush() {
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  o.held.clear();
+  o.count = 0;
 }
 
 void out_write(const char* data, std::size_t size) {
   Out& o = out();
   for (std::size_t i = 0; i < size; ++i) {
-    if (data[i] == '\n') o.held += '\r';
-    o.held += data[i];
+    if (o.count + 2 > kHold) out_flush();
+    if (data[i] == '\n') o.held[o.count++] = '\r';
+    o.held[o.count++] = data[i];
   }
-  if (o.terminal || o.held.size() >= kHold) out_flush();
+  if (o.terminal) out_flush();
 }
 
 void out_printf(const char* format, ...) {

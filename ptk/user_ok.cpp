@@ -17,35 +17,38 @@
 namespace ptk {
 namespace {
 
-// Reads userrecs by their offsets through a window of the file, so that a
-// lookup costs a few large reads rather than one per record.
+// Reads the userrecs in the order of their offsets, straight through the
+// list in large blocks, so that a lookup costs a few reads rather than one
+// per record.  Offsets only grow, and by at most one record length, which is
+// far less than a block, so the reading never has to skip or seek; it works
+// on anything that reads in order.
 struct UserReader {
   dos::File& f;
-  off_t window_start = 0;
-  std::size_t window_len = 0;
-  bool at_end = false;
+  off_t start = 0;      // offset in the list of f.buf[0]
+  std::size_t len = 0;  // bytes held in f.buf
+  bool at_end = false;  // the list ended, or a read failed
 
-  // The 52 bytes at `offset`, or null when the list ends inside them or a
-  // read fails.
+  // The 52 bytes at `offset`, or null when the list ends inside them.
   const std::uint8_t* at(off_t offset) {
-    if (offset >= window_start &&
-        offset + static_cast<off_t>(kUserRecSize) <= window_start + static_cast<off_t>(window_len))
-      return f.buf + (offset - window_start);
-    if (at_end && offset >= window_start) return nullptr;
-    std::size_t got = 0;
-    while (got < sizeof f.buf) {
-      const ssize_t n = ::pread(f.fd, f.buf + got, sizeof f.buf - got, offset + static_cast<off_t>(got));
+    const off_t want_end = offset + static_cast<off_t>(kUserRecSize);
+    while (start + static_cast<off_t>(len) < want_end) {
+      if (at_end) return nullptr;
+      // Keep what is still ahead of us; drop the rest of the block.
+      const off_t keep_from = offset < start + static_cast<off_t>(len) ? offset : start + static_cast<off_t>(len);
+      const std::size_t drop = static_cast<std::size_t>(keep_from - start);
+      std::memmove(f.buf, f.buf + drop, len - drop);
+      start = keep_from;
+      len -= drop;
+      const ssize_t n = ::read(f.fd, f.buf + len, sizeof f.buf - len);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
-        at_end = true;  // the end of the list, or a read that failed
-        break;
+        at_end = true;
+        continue;
       }
-      got += static_cast<std::size_t>(n);
+      len += static_cast<std::size_t>(n);
     }
-    window_start = offset;
-    window_len = got;
-    if (got < kUserRecSize) return nullptr;
-    return f.buf;
+    if (offset < start) return nullptr;  // cannot happen: offsets only grow
+    return f.buf + (offset - start);
   }
 };
 

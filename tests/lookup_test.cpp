@@ -1,0 +1,151 @@
+// Finding the addressee in USER.LST: by number, alias or real name.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/dos_path.h"
+#include "ptk/run_state.h"
+#include "ptk/user_ok.h"
+#include "tests/test_support.h"
+#include "tools/board_maker.h"
+
+namespace {
+
+class UserOkTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dos::forget_listings();
+    std::snprintf(r_.data_dir, sizeof r_.data_dir, "%s/", dir_.path.c_str());
+    r_.MAXUSERS = 500;
+    r_.USER_REC_LEN = 1024;
+  }
+  void users(const std::vector<board::User>& list, std::size_t reclen = 1024) {
+    test::spit(dir_ / "USER.LST", board::user_lst(list, reclen));
+  }
+  std::int16_t find(const std::string& addressee) {
+    char buffer[80] = {};
+    std::strncpy(buffer, addressee.c_str(), sizeof buffer - 1);
+    return ptk::user_ok(r_, buffer);
+  }
+  test::TempDir dir_;
+  ptk::Run r_;
+};
+
+TEST_F(UserOkTest, NumbersAreTakenWithoutTheList) {
+  struct Case {
+    const char* addressee;
+    int user;
+  } cases[] = {
+      {"12", 12}, {"12 John Smith", 12}, {"  \t12", 12}, {"+7", 7}, {"-3", -3},
+      {"65537", 1}, {"700", 700}, {"65535", -1},
+  };
+  for (const Case& c : cases) {  // no USER.LST at all
+    r_.unum = 0;
+    EXPECT_EQ(find(c.addressee), c.user) << c.addressee;
+    EXPECT_EQ(r_.unum, c.user) << c.addressee;
+  }
+}
+
+TEST_F(UserOkTest, NamesMatchAliasOrRealNameWithoutCase) {
+  users({{"SYSOP", "PAT OPERATOR"},
+         {"DARK STAR", "ROBIN HOOD"},
+         {"J.DOE", "JANE DOE"},
+         {"Caf\x82", "\x90MILE"},
+         {"", "NO ALIAS"},
+         {"TWIN", "FIRST TWIN"},
+         {"TWIN", "SECOND TWIN"},
+         {"", "JOHN SMITH"}});
+  struct Case {
+    const char* addressee;
+    int user;
+  } cases[] = {
+      {"sysop", 1},           {"Dark.Star", 2},  {"robin hood", 2},  {"ROBIN HOOD", 2},
+      {"j.doe", 0},           // a dot in the alias can never match: the addressee's dots are blanks
+      {"jane.doe", 3},        {"caf\x82", 4},    {"CAF\x82", 4},     {"caf\x83", 0},
+      {"\x90mile", 4},        {"\x82mile", 0},   // only A to Z have a case
+      {"", 5},                // the first empty alias
+      {"twin", 6},            // the lower number wins
+      {"john.smith", 8},      {"john smith ", 0}, {"john", 0},       {"65536", 0},
+      {"0", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(find(c.addressee), c.user) << test::show(c.addressee);
+}
+
+TEST_F(UserOkTest, SearchStopsBeforeMaxUsersAndAtTheEndOfTheList) {
+  std::vector<board::User> list(5, {"SOMEONE", "ELSE"});
+  list[4] = {"LAST", "USER FIVE"};
+  users(list);
+  EXPECT_EQ(find("last"), 5);
+  r_.MAXUSERS = 5;  // users 1 to 4 only
+  EXPECT_EQ(find("last"), 0);
+  r_.MAXUSERS = 2;
+  list[0] = {"FIRST", ""};
+  list[1] = {"SECOND", ""};
+  users(list);
+  EXPECT_EQ(find("first"), 1);
+  EXPECT_EQ(find("second"), 0);
+
+  // A list that ends inside the userrec of user 3: user 3 is incomplete.
+  r_.MAXUSERS = 500;
+  std::string lst = board::user_lst({{"ONE", ""}, {"TWO", ""}, {"THREE", "R"}}, 1024);
+  lst.resize(3 * 1024 + 51);
+  test::spit(dir_ / "USER.LST", lst);
+  EXPECT_EQ(find("two"), 2);
+  EXPECT_EQ(find("three"), 0);
+  test::spit(dir_ / "USER.LST", lst.substr(0, 1024 + 51));  // too short for user 1
+  EXPECT_EQ(find("one"), 0);
+  test::spit(dir_ / "USER.LST", "");
+  EXPECT_EQ(find("one"), 0);
+}
+
+TEST_F(UserOkTest, RecordLengthPlacesEachUserrec) {
+  for (std::size_t reclen : {512, 1024, 60, 52}) {
+    r_.USER_REC_LEN = static_cast<std::int16_t>(reclen);
+    users({{"A", "AA"}, {"B", "BB"}, {"C", "CC"}}, reclen);
+    EXPECT_EQ(find("c"), 3) << reclen;
+    EXPECT_EQ(find("bb"), 2) << reclen;
+  }
+  // Records of 40 bytes: user 3's userrec is the 52 bytes at 120, reaching
+  // into user 4's record, where its real name lies.
+  r_.USER_REC_LEN = 40;
+  std::string lst(40 * 6, '\0');
+  lst.replace(120, 6, "ALIAS3");
+  lst.replace(151, 5, "REAL3");  // 120 + 31
+  test::spit(dir_ / "USER.LST", lst);
+  EXPECT_EQ(find("alias3"), 3);
+  EXPECT_EQ(find("real3"), 3);
+}
+
+TEST_F(UserOkTest, FieldsWithoutNulTakeTheirWholeWidth) {
+  std::string lst(2048, '\0');
+  lst.replace(1024, 31, std::string(31, 'A'));
+  lst.replace(1024 + 31, 21, std::string(21, 'R'));
+  test::spit(dir_ / "USER.LST", lst);
+  EXPECT_EQ(find(std::string(31, 'a')), 1);
+  EXPECT_EQ(find(std::string(21, 'r')), 1);
+  EXPECT_EQ(find(std::string(30, 'a')), 0);
+}
+
+TEST_F(UserOkTest, UsersAbove255AreFoundAndUserListIsReadAnewEachTime) {
+  std::vector<board::User> list(300, {"X", "Y"});
+  list[256 - 1] = {"HIGH", "USER"};
+  users(list, 60);
+  r_.USER_REC_LEN = 60;
+  EXPECT_EQ(find("high"), 256);
+  list[256 - 1] = {"MOVED", "USER"};
+  users(list, 60);
+  EXPECT_EQ(find("high"), 0);
+  EXPECT_EQ(find("moved"), 256);
+}
+
+TEST_F(UserOkTest, MissingListAndDataDirWithoutBackslash) {
+  EXPECT_EQ(find("someone"), 0);
+  users({{"SOMEONE", ""}});
+  EXPECT_EQ(find("someone"), 1);
+  r_.data_dir[std::strlen(r_.data_dir) - 1] = '\0';  // .../dirUSER.LST
+  EXPECT_EQ(find("someone"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// DOS paths on the host: drives, separators and case-blind names, alone and
+// in whole runs on boards kept by DOSBox (upper case) and dosemu (lower case).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/dos_file.h"
+#include "platform/dos_path.h"
+#include "tests/test_support.h"
+#include "tools/board_maker.h"
+
+namespace {
+
+class DosPathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dos::forget_listings();
+    ::setenv("PTK_DRIVE_C", dir_.path.c_str(), 1);
+    ::unsetenv("PTK_DRIVE_Q");
+  }
+  void TearDown() override { ::unsetenv("PTK_DRIVE_C"); }
+  std::string read(const char* dos_path) {
+    dos::FilePtr f = dos::open_read(dos_path, dos::Mode::binary);
+    if (!f) return "(none)";
+    std::string s;
+    for (int c = dos::get_byte(*f); c >= 0; c = dos::get_byte(*f)) s += static_cast<char>(c);
+    return s;
+  }
+  test::TempDir dir_;
+};
+
+TEST_F(DosPathTest, DrivesSeparatorsAndCase) {
+  board::make_dir(dir_ / "fd/netmail");
+  test::spit(dir_ / "fd/netmail/7.msg", "seven");
+  test::spit(dir_ / "fd/netmail/8.MSG", "eight");
+  EXPECT_EQ(read("C:\\FD\\NETMAIL\\7.MSG"), "seven");
+  EXPECT_EQ(read("c:/fd/NetMail/7.Msg"), "seven");
+  EXPECT_EQ(read("C:FD\\NETMAIL\\8.MSG"), "eight");
+  EXPECT_EQ(read((dir_.path + "\\fd\\netmail\\8.msg").c_str()), "eight");  // host absolute
+  EXPECT_EQ(read("C:\\FD\\NETMAIL\\9.MSG"), "(none)");
+  EXPECT_EQ(read("Q:\\FD\\NETMAIL\\7.MSG"), "(none)");  // a drive without a directory holds nothing
+  errno = 0;
+  EXPECT_EQ(dos::open_append("Q:\\X.DAT"), nullptr);
+  EXPECT_EQ(errno, ENOENT);
+}
+
+TEST_F(DosPathTest, ExactNameWinsAndAppendKeepsTheExistingName) {
+  board::make_dir(dir_ / "DATA");
+  test::spit(dir_ / "DATA/internet.dat", "old");
+  {
+    dos::FilePtr f = dos::open_append("C:\\data\\INTERNET.DAT");
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(dos::write_all(*f, "+new", 4));
+    ASSERT_TRUE(dos::close(f));
+  }
+  EXPECT_EQ(test::names_in(dir_ / "DATA"), std::vector<std::string>{"internet.dat"});
+  EXPECT_EQ(test::slurp(dir_ / "DATA/internet.dat"), "old+new");
+
+  // Created anew: named as written, and then found by later lookups of the run.
+  dos::FilePtr f = dos::open_append("C:\\DATA\\New.Dat");
+  ASSERT_NE(f, nullptr);
+  dos::close(f);
+  EXPECT_EQ(test::names_in(dir_ / "DATA"), (std::vector<std::string>{"New.Dat", "internet.dat"}));
+  EXPECT_EQ(read("C:\\DATA\\NEW.DAT"), "");
+  EXPECT_TRUE(dos::remove("C:\\DATA\\NEW.DAT"));
+  EXPECT_EQ(read("C:\\DATA\\NEW.DAT"), "(none)");
+  EXPECT_EQ(test::names_in(dir_ / "DATA"), std::vector<std::string>{"internet.dat"});
+
+  test::spit(dir_ / "DATA/INTERNET.DAT", "exact");
+  dos::forget_listings();
+  EXPECT_EQ(read("C:\\DATA\\INTERNET.DAT"), "exact");
+  EXPECT_EQ(read("C:\\DATA\\internet.dat"), "old+new");
+}
+
+TEST_F(DosPathTest, TextModeDropsCrAndEndsAtCtrlZ) {
+  test::spit(dir_ / "T.TXT", "a\r\nb\rc\n\x1A" "after");
+  dos::FilePtr f = dos::open_read("C:\\T.TXT", dos::Mode::text);
+  ASSERT_NE(f, nullptr);
+  char line[80] = "untouched";
+  ASSERT_TRUE(dos::get_line(line, sizeof line, *f));
+  EXPECT_STREQ(line, "a\n");
+  ASSERT_TRUE(dos::get_line(line, sizeof line, *f));
+  EXPECT_STREQ(line, "bc\n");
+  EXPECT_FALSE(dos::get_line(line, sizeof line, *f));
+  EXPECT_STREQ(line, "bc\n");  // a read at the end stores nothing
+}
+
+// Whole runs on boards whose drive C: is a host directory.
+class DriveBoard : public ::testing::Test {
+ protected:
+  void make(bool lower_case) {
+    auto n = [&](std::string s) {
+      if (lower_case)
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      return s;
+    };
+    board::make_dir(drive_ / n("FD/NETMAIL"));
+    board::make_dir(drive_ / n("WWIV/DATA"));
+    test::spit(board_ / n("PTK.CFG"),
+               board::cfg("C:\\FD\\NETMAIL\\", "c:\\wwiv\\data\\", "300", "BBS", "1024", "500"));
+    test::spit(drive_ / n("WWIV/DATA/USER.LST"), board::user_lst({{"SYSOP", "PAT"}, {"DARK STAR", "ROBIN"}}, 1024));
+    for (int i : {1, 7, 120})
+      test::spit(drive_ / n("FD/NETMAIL/" + std::to_string(i) + ".MSG"),
+                 board::message("G", i == 120 ? "nobody" : "dark.star", "S", "D", board::gateway_text({"x"})));
+    data_ = drive_ / n("WWIV/DATA");
+    netmail_ = drive_ / n("FD/NETMAIL");
+  }
+  test::Outcome run() { return test::run_ptk({board_.path, {}, {"PTK_DRIVE_C=" + drive_.path}, -1}); }
+
+  test::TempDir drive_, board_;
+  std::string data_, netmail_;
+};
+
+TEST_F(DriveBoard, UpperCaseBoardCreatesInternetDat) {
+  make(false);
+  const test::Outcome o = run();
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(test::names_in(data_), (std::vector<std::string>{"INTERNET.DAT", "USER.LST"}));
+  EXPECT_EQ(test::names_in(netmail_), std::vector<std::string>{"120.MSG"});
+}
+
+TEST_F(DriveBoard, LowerCaseBoardAppendsToItsOwnFile) {
+  make(true);
+  test::spit(data_ + "/internet.dat", "");
+  const test::Outcome o = run();
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(test::names_in(data_), (std::vector<std::string>{"internet.dat", "user.lst"}));
+  std::string dat = test::slurp(data_ + "/internet.dat");
+  EXPECT_EQ(std::count(dat.begin(), dat.end(), '\0'), 2);
+  EXPECT_EQ(test::names_in(netmail_), std::vector<std::string>{"120.msg"});
+}
+
+TEST_F(DriveBoard, UnmappedDriveHoldsNoFiles) {
+  make(false);
+  const test::Outcome o = test::run_ptk({board_.path, {}, {}, -1});
+  EXPECT_EQ(o.out, "");  // every message number is absent
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(test::names_in(netmail_).size(), 3u);
+}
+
+}  // namespace

@@ -1,0 +1,258 @@
+// Whole runs of PTK on small boards: what it prints, what INTERNET.DAT holds
+// and which messages stay, byte for byte.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "ptk/put_record.h"
+#include "ptk/run.h"
+#include "tests/test_support.h"
+#include "tools/board_maker.h"
+
+namespace {
+
+using test::show;
+
+const std::string kSearching = "\r\n\rSearching the user record for a match...\r\n\r";
+
+std::string exporting(int msg, int user) {
+  return "\r\n\rEXPORTING NETMAIL " + std::to_string(msg) + ".MSG to WWIV user number " + std::to_string(user) +
+         "\r\n\r";
+}
+
+// A board in a temporary directory: PTK.CFG with NETMAIL\ and DATA\.
+class Board : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    board::make_dir(dir_ / "NETMAIL");
+    board::make_dir(dir_ / "DATA");
+    config("10");
+  }
+  void config(const std::string& max_search, const std::string& maxusers = "500",
+              const std::string& netmail = "NETMAIL\\", const std::string& data = "DATA\\",
+              const std::string& urlen = "1024") {
+    test::spit(dir_ / "PTK.CFG", board::cfg(netmail, data, max_search, "Test BBS", urlen, maxusers));
+  }
+  void users(const std::vector<board::User>& list) {
+    test::spit(dir_ / "DATA/USER.LST", board::user_lst(list, 1024));
+  }
+  void msg(int n, const std::string& to, const std::string& from = "Gateway",
+           const std::string& body = board::gateway_text({"Hello"})) {
+    test::spit(dir_ / ("NETMAIL/" + std::to_string(n) + ".MSG"), board::message(from, to, "Subj", "Date", body));
+  }
+  test::Outcome run(const std::vector<std::string>& args = {}, const std::vector<std::string>& env = {}) {
+    return test::run_ptk({dir_.path, args, env, -1});
+  }
+  std::vector<std::string> netmail() { return test::names_in(dir_ / "NETMAIL"); }
+  std::string delivered() { return test::exists(dir_ / "DATA/INTERNET.DAT") ? test::slurp(dir_ / "DATA/INTERNET.DAT") : ""; }
+
+  test::TempDir dir_;
+};
+
+TEST(DebugLevel, FromTheSecondAndThirdCharacter) {
+  struct Case {
+    std::vector<const char*> argv;
+    int level;
+  } cases[] = {
+      {{"PTK"}, 0},         {{"PTK", "/D"}, 1},    {{"PTK", "-d"}, 1},   {{"PTK", "xD"}, 1},
+      {{"PTK", "-D3"}, 3},  {{"PTK", "xd3"}, 3},   {{"PTK", "/D0"}, 1},  {{"PTK", "/DA"}, 17},
+      {{"PTK", "/D12"}, 1}, {{"PTK", "D"}, 0},     {{"PTK", "/X"}, 0},   {{"PTK", "/3"}, 0},
+      {{"PTK", ""}, 0},     {{"PTK", "/D\xFF"}, 207}, {{"PTK", "/D!"}, 1}, {{"PTK", "/D9", "/D2"}, 9},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ptk::debug_level(static_cast<int>(c.argv.size()), c.argv.data()), c.level)
+        << (c.argv.size() > 1 ? c.argv[1] : "(none)");
+}
+
+TEST_F(Board, LevelOneExample) {
+  config("4");
+  std::vector<board::User> list(12, {"SOMEONE", "ELSE"});
+  list[11] = {"QUIET ONE", "JOHN SMITH"};
+  users(list);
+  msg(2, "john.smith");
+  const test::Outcome o = run({"/D1"});
+  EXPECT_EQ(show(o.out), show("\r\n\rDebugging information activated.  Level 1\r\n\r" "." "." + kSearching +
+                              exporting(2, 12) + "."));
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_TRUE(netmail().empty());
+  std::string trailing;
+  EXPECT_EQ(delivered()[0], '\x0C');
+}
+
+TEST_F(Board, WorkedRecordOnDiskAndSilentAtLevelZero) {
+  users({{"A", "B"}});
+  msg(7, "12", "Gateway", std::string(28, 'k') + test::hex("48 69 0D 42 79 65 0D 00"));
+  test::spit(dir_ / "DATA/INTERNET.DAT", "old\x1A");  // kept whole, Ctrl-Z and all
+  const test::Outcome o = run();
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.status, 0);
+  const std::string expected = "old\x1A" + test::hex("0C") + "\x03" "1Your mail from \x03" "4Gateway\x03" "1 has arrived via INTERNET." +
+                               test::hex("0D 0A 0D 03 32") + std::string(78, '-') +
+                               test::hex("03 30 48 69 0D 0D 0A 42 79 65 0D 0D 0A 0D 0A 03 37 0D 0A 0D") +
+                               "---Postwick mail tosser" + ptk::kAuthorshipNotice + test::hex("03 30 0D 0A 0D 00");
+  EXPECT_EQ(show(delivered()), show(expected));
+  EXPECT_TRUE(netmail().empty());
+}
+
+TEST_F(Board, LevelTwoShowsHeadersAndEveryRecordExamined) {
+  config("3");
+  users({{"FIRST", "ONE"}, {"Dark Star", "Robin Hood"}});
+  msg(1, "Robin.Hood", "alice@example.org");
+  const test::Outcome o = run({"-d2"});
+  EXPECT_EQ(show(o.out), show(std::string("\r\n\rDebugging information activated.  Level 2\r\n\r.") +
+                              "\r\n\rSUBJECT:Subj\r\n\rTOUSER:Robin.Hood\r\n\rFROMUSER:alice@example.org\r\n\rTIME:Date\r\n\r" +
+                              kSearching + "\rALIAS: FIRST  REALN: ONE USERN: 1" +
+                              "\rALIAS: Dark Star  REALN: Robin Hood USERN: 2" + exporting(1, 2) + "."));
+}
+
+TEST_F(Board, NotFoundStaysAndIsTriedAgainEveryRun) {
+  users({{"SOMEONE", "ELSE"}});
+  msg(3, "nobody.here");
+  for (int i = 0; i < 2; ++i) {
+    const test::Outcome o = run({"/D1"});
+    EXPECT_EQ(show(o.out), show("\r\n\rDebugging information activated.  Level 1\r\n\r..." + kSearching + "......"));
+    EXPECT_EQ(netmail(), std::vector<std::string>{"3.MSG"});
+  }
+  EXPECT_FALSE(test::exists(dir_ / "DATA/INTERNET.DAT"));
+}
+
+TEST_F(Board, MissingUserListIsReportedForEveryNameAtEveryLevel) {
+  msg(1, "john.smith");
+  msg(2, "5");  // a number needs no list
+  msg(3, "mary");
+  const test::Outcome o = run();
+  const std::string missing = "\r\n\rDATA\\USER.LST (WWIV User File) could NOT be found.\r\n\r";
+  EXPECT_EQ(show(o.out), show(missing + missing));
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "3.MSG"}));
+  EXPECT_EQ(delivered()[0], '\x05');
+}
+
+TEST_F(Board, ConfigurationRefusals) {
+  struct Case {
+    std::vector<std::string> cfg;  // max_search, maxusers, netmail, data
+    std::string out;
+  } cases[] = {
+      {{"1", "500", "N\\", "D\\"}, "\r\n\r\n\r Please read the documentation for proper .CFG setup!\a\r\n\r"},
+      {{"300", "-5", "N\\", "D\\"}, "\r\n\r\n\r Please read the documentation for proper .CFG setup!\a\r\n\r"},
+      {{"32768", "500", "N\\", "D\\"}, "\r\n\r\n\r Please read the documentation for proper .CFG setup!\a\r\n\r"},
+      {{"300", "500", std::string(71, 'N'), "D\\"},
+       "\r\n\r\n\r The netmail directory in PTK.CFG is longer than 70 characters!\a\r\n\r"},
+      {{"300", "500", "N\\", std::string(68, 'D')},
+       "\r\n\r\n\r The data directory in PTK.CFG is longer than 67 characters!\a\r\n\r"},
+  };
+  for (const Case& c : cases) {
+    config(c.cfg[0], c.cfg[1], c.cfg[2], c.cfg[3]);
+    const test::Outcome o = run();
+    EXPECT_EQ(show(o.out), show(c.out)) << c.cfg[0] << " " << c.cfg[1];
+    EXPECT_EQ(o.status, 1);
+  }
+  config("300", "500", "N\\", "D\\", "1");  // USER_REC_LEN of 1
+  EXPECT_EQ(run().status, 1);
+  config("300", "500", std::string(70, 'N'), std::string(67, 'D'));  // the longest that fit
+  EXPECT_EQ(run({"/D1"}).out.size(), std::string("\r\n\rDebugging information activated.  Level 1\r\n\r").size() + 299);
+
+  ::unlink((dir_ / "PTK.CFG").c_str());
+  const test::Outcome o = run({"/D1"});
+  EXPECT_EQ(show(o.out), show("\r\n\rDebugging information activated.  Level 1\r\n\r"
+                              "\r\n\rYou must have PTK.CFG in the current directory.\r\n\r\n\r"));
+  EXPECT_EQ(o.status, 1);
+}
+
+TEST_F(Board, ScanTriesOneToMaxSearchMinusOne) {
+  config("2");
+  msg(1, "1");
+  msg(2, "1");
+  EXPECT_EQ(run({"/D"}).out, "\r\n\rDebugging information activated.  Level 1\r\n\r." + exporting(1, 1));
+  EXPECT_EQ(netmail(), std::vector<std::string>{"2.MSG"});
+  config("300", "500", "NOWHERE\\");
+  const test::Outcome o = run();
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.status, 0);
+}
+
+TEST_F(Board, InternetDatThatCannotBeOpened) {
+  // For the first message: nothing is delivered, every message stays.
+  board::make_dir(dir_ / "DATA/INTERNET.DAT");
+  msg(1, "3");
+  msg(2, "4");
+  test::Outcome o = run({"/D1"});
+  EXPECT_EQ(show(o.out), show("\r\n\rDebugging information activated.  Level 1\r\n\r." + exporting(1, 3) +
+                              "\r\n\r\n\rError Creating/Opening INTERNET.DAT!!!\r\n\r"));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "2.MSG"}));
+}
+
+TEST_F(Board, InternetDatThatFailsForALaterMessage) {
+  // USER.LST is a pipe that this test feeds: PTK waits on it during the
+  // lookup for 2.MSG, after 1.MSG is delivered; meanwhile INTERNET.DAT
+  // becomes a directory, so the open for 2.MSG fails.
+  ASSERT_EQ(::mkfifo((dir_ / "DATA/USER.LST").c_str(), 0600), 0);
+  msg(1, "3");
+  msg(2, "john.smith");
+  msg(3, "4");
+  int out_fd, err_fd;
+  const int pid = test::start_ptk({dir_.path, {"/D1"}, {}, -1}, out_fd, err_fd);
+  const int fifo = ::open((dir_ / "DATA/USER.LST").c_str(), O_WRONLY);
+  ASSERT_GE(fifo, 0);
+  const std::string first = test::slurp(dir_ / "DATA/INTERNET.DAT");
+  ASSERT_EQ(::unlink((dir_ / "DATA/INTERNET.DAT").c_str()), 0);
+  board::make_dir(dir_ / "DATA/INTERNET.DAT");
+  const std::string lst = board::user_lst({{"QUIET ONE", "JOHN SMITH"}}, 1024);
+  ASSERT_EQ(::write(fifo, lst.data(), lst.size()), static_cast<ssize_t>(lst.size()));
+  ::close(fifo);
+  const test::Outcome o = test::finish(pid, out_fd, err_fd);
+  EXPECT_EQ(show(o.out), show("\r\n\rDebugging information activated.  Level 1\r\n\r." + exporting(1, 3) + "." +
+                              kSearching + exporting(2, 1) + "\r\n\r\n\rError Creating/Opening INTERNET.DAT!!!\r\n\r"));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(netmail(), (std::vector<std::string>{"2.MSG", "3.MSG"}));
+  EXPECT_EQ(first[0], '\x03');
+}
+
+TEST_F(Board, UserNumbersTheRecordCannotCarryStay) {
+  msg(1, "-3");
+  msg(2, "300");
+  msg(3, "255");
+  const test::Outcome o = run({"/D1"});
+  EXPECT_EQ(show(o.out),
+            show("\r\n\rDebugging information activated.  Level 1\r\n\r." +
+                 std::string("\r\n\rNETMAIL 1.MSG is for WWIV user number -3, which INTERNET.DAT cannot carry: left in place.\r\n\r") +
+                 "." + "\r\n\rNETMAIL 2.MSG is for WWIV user number 300, which INTERNET.DAT cannot carry: left in place.\r\n\r" +
+                 "." + exporting(3, 255) + "......"));
+  EXPECT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "2.MSG"}));
+  EXPECT_EQ(delivered()[0], '\xFF');
+  // At level 0 too: the sysop must hear of mail that cannot be delivered.
+  EXPECT_EQ(run().out.size(), 2 * std::string("\r\n\rNETMAIL 1.MSG is for WWIV user number -3, which INTERNET.DAT cannot carry: left in place.\r\n\r").size() + 1);
+}
+
+TEST_F(Board, UnreadableMessageIsReportedAndTheScanGoesOn) {
+  board::make_dir(dir_ / "NETMAIL/2.MSG");
+  msg(3, "1");
+  const test::Outcome o = run();
+  EXPECT_EQ(show(o.out), show("\r\n\rNETMAIL 2.MSG could not be read (Is a directory): left in place.\r\n\r"));
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(netmail(), std::vector<std::string>{"2.MSG"});
+  EXPECT_EQ(delivered()[0], '\x01');
+}
+
+TEST_F(Board, WriteFailureLeavesInternetDatAsItWas) {
+  msg(1, "1");
+  msg(2, "2", "Gateway", board::gateway_text({std::string(5000, 'x')}));
+  test::spit(dir_ / "DATA/INTERNET.DAT", "earlier");
+  const test::Outcome o = test::run_ptk({dir_.path, {}, {}, 4096});
+  EXPECT_EQ(show(o.out), show("\r\n\r\n\rError Writing INTERNET.DAT!!!\r\n\r"));
+  EXPECT_EQ(o.status, 1);
+  const std::string dat = delivered();
+  std::string trailing;
+  EXPECT_EQ(dat.substr(0, 7), "earlier");
+  EXPECT_EQ(dat.find('\0'), dat.size() - 1);  // 1.MSG's record, whole, and nothing of 2.MSG's
+  EXPECT_EQ(dat[7], '\x01');
+  EXPECT_EQ(netmail(), std::vector<std::string>{"2.MSG"});
+}
+
+}  // namespace

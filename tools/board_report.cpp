@@ -1,0 +1,41 @@
+// board_report DIR: after a run on the sample board, tells how many messages
+// were delivered (the records of DATA/INTERNET.DAT) and which stayed.
+#include <dirent.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tools/records.h"
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: board_report DIR\n");
+    return 2;
+  }
+  const std::string dir = argv[1];
+  std::string trailing;
+  const auto records = board::parse_records(board::read_file(dir + "/DATA/INTERNET.DAT"), trailing);
+  std::printf("\n%zu message(s) delivered to DATA/INTERNET.DAT:\n", records.size());
+  for (const auto& r : records) {
+    const auto from = r.text.find("\x03" "4");
+    const auto end = r.text.find("\x03" "1", from == std::string::npos ? 0 : from);
+    const std::string sender =
+        from == std::string::npos || end == std::string::npos ? "?" : r.text.substr(from + 2, end - from - 2);
+    std::printf("  user %3u  %5zu bytes  from %s\n", r.user, r.text.size() + 2, sender.c_str());
+  }
+  if (!trailing.empty()) std::printf("  and %zu bytes of a damaged record\n", trailing.size());
+
+  std::vector<std::string> left;
+  if (DIR* d = opendir((dir + "/NETMAIL").c_str())) {
+    while (const dirent* e = readdir(d))
+      if (e->d_name[0] != '.') left.push_back(e->d_name);
+    closedir(d);
+  }
+  std::sort(left.begin(), left.end());
+  std::printf("%zu message(s) stayed in NETMAIL:", left.size());
+  for (const auto& name : left) std::printf(" %s", name.c_str());
+  std::printf("\n");
+  return 0;
+}
