@@ -81,8 +81,8 @@ int start_ptk(const Child& c, int& out_fd, int& err_fd) {
     ::dup2(null, STDIN_FILENO);
     // No controlling terminal: console operations must do nothing.
     ::setsid();
+    ::signal(SIGXFSZ, SIG_DFL);  // PTK must take care of it itself
     if (c.file_size_limit >= 0) {
-      ::signal(SIGXFSZ, SIG_IGN);
       const rlimit lim{static_cast<rlim_t>(c.file_size_limit), static_cast<rlim_t>(c.file_size_limit)};
       ::setrlimit(RLIMIT_FSIZE, &lim);
     }

@@ -34,7 +34,7 @@ struct Child {
   std::string cwd;
   std::vector<std::string> args;  // after the program name
   std::vector<std::string> env;   // NAME=value, added to a clean environment
-  long file_size_limit = -1;      // RLIMIT_FSIZE in bytes, SIGXFSZ ignored
+  long file_size_limit = -1;      // RLIMIT_FSIZE in bytes, or none
 };
 
 // Runs build/bin/PTK as described and waits for it.
