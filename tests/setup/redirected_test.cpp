@@ -1,0 +1,136 @@
+// Whole runs of setup with standard input from a file and standard output
+// to a pipe, without a controlling terminal: the form as a script drives it.
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "child_process.h"
+#include "temp_dir.h"
+
+namespace setup_test {
+namespace {
+
+class Redirected : public TempDirTest {
+ protected:
+  Outcome run(const std::string& answers, long file_size_limit = -1) {
+    write_file("answers", answers);
+    ChildSetup how;
+    how.cwd = dir_;
+    how.stdin_path = path("answers");
+    how.file_size_limit = file_size_limit;
+    const Outcome r = run_child({setup_binary()}, how);
+    EXPECT_TRUE(r.started);
+    EXPECT_FALSE(r.timed_out);
+    return r;
+  }
+};
+
+// What standard output holds: DOS text mode writes each LF as CR LF.
+const std::string kBanner =
+    "\r\n\rInternet -> WWIV Electronic Mail conversion utility for v4.23 WWIV\r\n\r"
+    "[SETUP]  by the PTK developers\r\n\r";
+
+std::string prompts(const std::vector<std::string>& shown) {
+  const char* const headings[] = {
+      "FRONTDOOR NetMail DIR (With Trailing Slash!)",
+      "WWIV's DATA Directory (With Trailing Slash!)",
+      "Your BBS's Name",
+      "ENTER the MAXIMUM SEARCH THRESHOLD",
+      "ENTER the MAXIMUM NUMBER OF USERS (As defined in your INIT file)",
+      "ENTER the LENGTH OF YOUR WWIV USER RECORD. (RETURN if it is STOCK)",
+  };
+  std::string out;
+  for (int i = 0; i < 6; ++i) out += std::string(headings[i]) + "\r\n\r    " + shown[i];
+  return out;
+}
+
+TEST_F(Redirected, Setup_NoCfgLogHoldsBannerAndDefaultPrompts) {
+  const Outcome r = run("\n\n\n\n\n\n");
+  EXPECT_EQ(r.exit_status, 0);
+  // Defaults have no LF, so each prompt runs on from the value before it;
+  // the not-found notice is for the screen and not in the log.
+  EXPECT_EQ(r.out, kBanner + prompts({"C:\\FD\\NETMAIL\\", "C:\\WWIV\\DATA\\", "You're BBS name HERE", "300", "500", "1024"}));
+  EXPECT_EQ(r.out.find('\x1b'), std::string::npos);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(read_file("PTK.CFG"), kDefaultCfg);
+}
+
+TEST_F(Redirected, Setup_ExistingCfgValuesShowWithTheirLineEnds) {
+  write_file("PTK.CFG", "N\\\nD\\\n99\nBoard\n1024\n7\n");
+  const Outcome r = run("");
+  EXPECT_EQ(r.exit_status, 0);
+  EXPECT_EQ(r.out, kBanner + prompts({"N\\\r\n", "D\\\r\n", "Board\r\n", "99\r\n", "7\r\n", "1024\r\n"}));
+}
+
+struct AnswerCase {
+  const char* name;
+  std::optional<std::string> old_cfg;  // none: no PTK.CFG
+  std::string answers;  // in the form's order
+  std::string expected;
+};
+
+const std::string kOld = "N\\\nD\\\n300\nBoard\n1024\n500\n";
+const std::string k79(79, 'a');
+
+const AnswerCase kAnswerCases[] = {
+    {"empty_answers_rewrite_with_crlf_and_drop_what_followed", "N\\\nD\\\n300\nBoard\n1024\n500\njunk\n", "\n\n\n\n\n\n",
+     "N\\\r\nD\\\r\n300\r\nBoard\r\n1024\r\n500\r\n"},
+    {"answers_in_form_order_land_in_file_order", kOld, "n1\nd2\nb3\nm4\nu5\nr6\n",
+     "n1\r\nd2\r\nm4\r\nb3\r\nr6\r\nu5\r\n"},
+    {"one_character_keeps_the_value_two_replace_it", kOld, "7\n07\nx\n\n\n\n",
+     "N\\\r\n07\r\n300\r\nBoard\r\n1024\r\n500\r\n"},
+    {"taken_as_typed_blanks_and_letters_included", kOld, "C:\\NOSLASH\n\n  \nabc\n\n\n",
+     "C:\\NOSLASH\r\nD\\\r\nabc\r\n  \r\n1024\r\n500\r\n"},
+    {"answer_of_79_written_whole", kOld, k79 + "\n\n\n\n\n\n", k79 + "\r\nD\\\r\n300\r\nBoard\r\n1024\r\n500\r\n"},
+    {"longer_answer_cut_at_79_rest_of_line_dropped", kOld, k79 + "SPILL\nd2\n\n\n\n\n",
+     k79 + "\r\nd2\r\n300\r\nBoard\r\n1024\r\n500\r\n"},
+    {"ctrl_z_first_ends_the_input", kOld, "n1\nd2\n\x1a" "b3\nm4\nu5\nr6\n",
+     "n1\r\nd2\r\n300\r\nBoard\r\n1024\r\n500\r\n"},
+    {"text_before_ctrl_z_is_still_the_answer", kOld, "n1\nd2\nb3\x1a" "more\nm4\n",
+     "n1\r\nd2\r\n300\r\nb3\r\n1024\r\n500\r\n"},
+    {"input_ending_early_keeps_the_rest", std::nullopt, "n1\nd2", "n1\r\nd2\r\n300\r\nYou're BBS name HERE\r\n1024\r\n500\r\n"},
+    {"dos_answer_file_crs_dropped", kOld, "n1\r\nd2\r\n\r\n\r\n\r\n\r\n",
+     "n1\r\nd2\r\n300\r\nBoard\r\n1024\r\n500\r\n"},
+    {"short_file_saves_missing_lines_empty", "N\\\nD\\\n", "", "N\\\r\nD\\\r\n\r\n\r\n\r\n\r\n"},
+    {"over_long_cfg_line_keeps_later_lines_in_place", "N\\" + std::string(77, '_') + "more\nD\\\n300\n", "",
+     "N\\" + std::string(77, '_') + "\r\nD\\\r\n300\r\n\r\n\r\n\r\n"},
+};
+
+TEST_F(Redirected, Setup_AnswersTable) {
+  for (const AnswerCase& c : kAnswerCases) {
+    SCOPED_TRACE(c.name);
+    std::remove(path("PTK.CFG").c_str());
+    if (c.old_cfg) write_file("PTK.CFG", *c.old_cfg);
+    const Outcome r = run(c.answers);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(read_file("PTK.CFG"), c.expected);
+  }
+}
+
+TEST_F(Redirected, Setup_SaveFailureSaysWhyAndKeepsTheOldFile) {
+  write_file("PTK.CFG", kOld);
+  // Too small for the new file, but the old one is already there.
+  const Outcome r = run("n1\n\n\n\n\n\n", 10);
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_NE(r.out.find("\r\n\rPTK.CFG could not be written: cannot write the new file: File too large\r\n\r"),
+            std::string::npos);
+  EXPECT_EQ(r.err, "setup: PTK.CFG could not be written: cannot write the new file: File too large\n");
+  EXPECT_EQ(read_file("PTK.CFG"), kOld);
+  EXPECT_EQ(names(), (std::vector<std::string>{"PTK.CFG", "answers"}));
+}
+
+TEST_F(Redirected, Setup_UnreadableCfgStopsBeforeTheForm) {
+  ASSERT_EQ(mkdir(path("PTK.CFG").c_str(), 0755), 0);
+  const Outcome r = run("n1\n");
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(r.out, kBanner + "\r\n\rPTK.CFG could not be read: Is a directory\r\n\r");
+  EXPECT_EQ(r.err, "setup: PTK.CFG could not be read: Is a directory\n");
+}
+
+}  // namespace
+}  // namespace setup_test
