@@ -7,6 +7,7 @@
 
 #include "common/decimal.h"
 #include "platform/dos_stdout.h"
+#include "platform/run_lock.h"
 #include "ptk/msg_header.h"
 #include "ptk/path_text.h"
 #include "ptk/put_record.h"
@@ -20,16 +21,19 @@ constexpr int kFailed = 1;
 
 enum class Next { scan_on, stop };
 
-void report_unreadable(const Run& r) {
-  dos::out_printf("\n\rNETMAIL %d.MSG could not be read (%s): left in place.\n\r", r.x,
-                  std::strerror(r.in->err));
+void report_unreadable(const Run& r, int err) {
+  dos::out_printf("\n\rNETMAIL %d.MSG could not be read (%s): left in place.\n\r", r.x, std::strerror(err));
 }
+
+// An open that fails because there is no such message passes in silence;
+// any other failure (no permission, too many files) is the sysop's to know.
+bool absent(int err) { return err == ENOENT || err == ENOTDIR; }
 
 // One open message file in `in`: header, lookup and, for a user, delivery.
 Next toss_message(Run& r) {
   getHeader(r);
   if (r.in->error) {
-    report_unreadable(r);
+    report_unreadable(r, r.in->err);
     dos::close(r.in);
     return Next::scan_on;
   }
@@ -69,7 +73,7 @@ Next toss_message(Run& r) {
     case PutResult::written:
       break;
     case PutResult::read_failed:
-      report_unreadable(r);
+      report_unreadable(r, r.in->err);
       dos::close(r.in);
       dos::close(r.out);
       return Next::scan_on;
@@ -141,6 +145,13 @@ int run(Run& r, int argc, const char* const* argv) {
     return kFailed;
   }
 
+  // Only one run at a time may toss a netmail directory.
+  form_path(r.fn, sizeof r.fn, r.netmail_dir, "1.MSG");
+  if (dos::lock_directory_of(r.fn) == dos::LockResult::busy) {
+    dos::out_printf("\n\rAnother PTK run is tossing this netmail directory: this run ends.\n\r");
+    return kFailed;
+  }
+
   r.x = 1;
   do {
     std::snprintf(r.buffer, sizeof r.buffer, "%d", r.x);
@@ -148,6 +159,7 @@ int run(Run& r, int argc, const char* const* argv) {
     if (r.debug >= 1) dos::out_write(".", 1);
     r.in = dos::open_read(r.fn, dos::Mode::binary);
     r.ok = r.in ? 1 : 0;
+    if (!r.ok && !absent(errno)) report_unreadable(r, errno);
     if (r.ok && toss_message(r) == Next::stop) return kFailed;
     ++r.x;
   } while (r.x < r.MAX_SEARCH);

@@ -27,6 +27,7 @@ struct UserReader {
   off_t start = 0;      // offset in the list of f.buf[0]
   std::size_t len = 0;  // bytes held in f.buf
   bool at_end = false;  // the list ended, or a read failed
+  int err = 0;          // why a read failed, or 0
 
   // The 52 bytes at `offset`, or null when the list ends inside them.
   const std::uint8_t* at(off_t offset) {
@@ -43,6 +44,7 @@ struct UserReader {
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         at_end = true;
+        if (n < 0) err = errno;
         continue;
       }
       len += static_cast<std::size_t>(n);
@@ -108,6 +110,10 @@ std::int16_t user_ok(Run& r, char* touser) {
       break;
     }
   }
+  // A list that fails to read ends the search like its end, but the sysop
+  // must hear of it: the message then waits for nothing it can see.
+  if (reader.err != 0)
+    dos::out_printf("\n\r%s (WWIV User File) could not be read (%s).\n\r", path, std::strerror(reader.err));
   dos::close(list);
   return result;
 }

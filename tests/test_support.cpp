@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -86,6 +87,10 @@ int start_ptk(const Child& c, int& out_fd, int& err_fd) {
       const rlimit lim{static_cast<rlim_t>(c.file_size_limit), static_cast<rlim_t>(c.file_size_limit)};
       ::setrlimit(RLIMIT_FSIZE, &lim);
     }
+    if (c.as_nobody && ::geteuid() == 0) {
+      constexpr uid_t kNobody = 65534;
+      if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(125);
+    }
     if (::chdir(c.cwd.c_str()) != 0) ::_exit(126);
     std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
     env.insert(env.end(), c.env.begin(), c.env.end());
@@ -128,9 +133,29 @@ Outcome finish(int pid, int out_fd, int err_fd) {
     }
   }
   int status = 0;
-  ::waitpid(pid, &status, 0);
+  rusage use{};
+  ::wait4(pid, &status, 0, &use);
+  o.peak_kb = use.ru_maxrss;
   o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return o;
+}
+
+void open_to_all(const std::string& dir) {
+  ::chmod(dir.c_str(), 0777);
+  std::error_code ec;
+  for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+    ::chmod(it->path().c_str(), it->is_directory(ec) ? 0777 : 0666);
+}
+
+bool permissions_count() {
+  if (::geteuid() != 0) return true;
+  // Root becomes nobody in the child; that needs a user 65534 to switch to.
+  const pid_t pid = ::fork();
+  if (pid == 0) ::_exit(::setgid(65534) == 0 && ::setuid(65534) == 0 && ::geteuid() == 65534 ? 0 : 1);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 Outcome run_ptk(const Child& c) {

@@ -28,6 +28,7 @@ struct Outcome {
   std::string out;  // standard output, byte for byte
   std::string err;  // standard error
   int status = -1;  // exit status, or 128 + signal
+  long peak_kb = 0;  // the child's peak resident memory
 };
 
 struct Child {
@@ -35,7 +36,16 @@ struct Child {
   std::vector<std::string> args;  // after the program name
   std::vector<std::string> env;   // NAME=value, added to a clean environment
   long file_size_limit = -1;      // RLIMIT_FSIZE in bytes, or none
+  bool as_nobody = false;         // when root, run as nobody so permissions count
 };
+
+// Opens a board tree to everyone (directories 0777, files 0666), so that a
+// child run as nobody can use it; tests then take away what they test.
+void open_to_all(const std::string& dir);
+
+// Whether permission tests can work here: as a plain user, or as root able
+// to become nobody.
+bool permissions_count();
 
 // Runs build/bin/PTK as described and waits for it.
 Outcome run_ptk(const Child& c);

@@ -1,0 +1,60 @@
+// A board in a fresh temporary directory for whole runs of PTK: PTK.CFG
+// with the directories NETMAIL\ and DATA\, users and messages made by the
+// test itself.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/test_support.h"
+#include "tools/board_maker.h"
+#include "tools/records.h"
+
+namespace test {
+
+inline const std::string kSearching = "\r\n\rSearching the user record for a match...\r\n\r";
+
+inline std::string exporting(int msg, int user) {
+  return "\r\n\rEXPORTING NETMAIL " + std::to_string(msg) + ".MSG to WWIV user number " + std::to_string(user) +
+         "\r\n\r";
+}
+
+class Board : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    board::make_dir(dir_ / "NETMAIL");
+    board::make_dir(dir_ / "DATA");
+    config("10");
+  }
+  void config(const std::string& max_search, const std::string& maxusers = "500",
+              const std::string& netmail = "NETMAIL\\", const std::string& data = "DATA\\",
+              const std::string& urlen = "1024") {
+    test::spit(dir_ / "PTK.CFG", board::cfg(netmail, data, max_search, "Test BBS", urlen, maxusers));
+  }
+  void users(const std::vector<board::User>& list) {
+    test::spit(dir_ / "DATA/USER.LST", board::user_lst(list, 1024));
+  }
+  void msg(int n, const std::string& to, const std::string& from = "Gateway",
+           const std::string& body = board::gateway_text({"Hello"})) {
+    test::spit(dir_ / ("NETMAIL/" + std::to_string(n) + ".MSG"), board::message(from, to, "Subj", "Date", body));
+  }
+  test::Outcome run(const std::vector<std::string>& args = {}, const std::vector<std::string>& env = {}) {
+    return test::run_ptk({dir_.path, args, env, -1, as_nobody_});
+  }
+  // From here on the board is open to all and runs go as nobody when root,
+  // so that the permissions a test takes away really count.
+  void permissions_matter() {
+    if (!test::permissions_count()) GTEST_SKIP() << "cannot drop root here";
+    test::open_to_all(dir_.path);
+    as_nobody_ = true;
+  }
+  std::vector<std::string> netmail() { return test::names_in(dir_ / "NETMAIL"); }
+  std::string delivered() { return test::exists(dir_ / "DATA/INTERNET.DAT") ? test::slurp(dir_ / "DATA/INTERNET.DAT") : ""; }
+
+  test::TempDir dir_;
+  bool as_nobody_ = false;
+};
+
+}  // namespace test

@@ -1,0 +1,114 @@
+// Faults of the file system around a run, made to happen for real: nothing
+// may be lost, nothing written half, and every failure must be told.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/board_fixture.h"
+
+namespace {
+
+using test::Board;
+using test::show;
+
+const std::string kOpenError = "\r\n\r\n\rError Creating/Opening INTERNET.DAT!!!\r\n\r";
+
+class Faults : public Board {
+ protected:
+  void SetUp() override {
+    Board::SetUp();
+    users({{"SYSOP", "PAT"}, {"DARK STAR", "ROBIN"}});
+    msg(1, "sysop");
+    msg(2, "2");
+  }
+};
+
+TEST_F(Faults, InternetDatReadOnlyOrInAReadOnlyDirectory) {
+  permissions_matter();
+  test::spit(dir_ / "DATA/INTERNET.DAT", "old");
+  ::chmod((dir_ / "DATA/INTERNET.DAT").c_str(), 0444);
+  test::Outcome o = run();
+  EXPECT_EQ(show(o.out), show(kOpenError));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(delivered(), "old");
+  EXPECT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "2.MSG"}));
+
+  ::unlink((dir_ / "DATA/INTERNET.DAT").c_str());
+  ::chmod((dir_ / "DATA").c_str(), 0555);
+  o = run();
+  EXPECT_EQ(show(o.out), show(kOpenError));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_FALSE(test::exists(dir_ / "DATA/INTERNET.DAT"));
+  EXPECT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "2.MSG"}));
+}
+
+TEST_F(Faults, ReadOnlyNetmailDirectoryDeliversAgainNextRun) {
+  permissions_matter();
+  ::chmod((dir_ / "NETMAIL").c_str(), 0555);
+  for (int i = 1; i <= 2; ++i) {
+    const test::Outcome o = run();
+    EXPECT_EQ(o.out, "");  // the deletion that fails is not reported
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "2.MSG"}));
+    std::string trailing;
+    EXPECT_EQ(board::parse_records(delivered(), trailing).size(), 2u * i);
+    EXPECT_EQ(trailing, "");
+  }
+}
+
+TEST_F(Faults, MessageWithoutReadPermissionIsReported) {
+  permissions_matter();
+  msg(3, "1");
+  ::chmod((dir_ / "NETMAIL/2.MSG").c_str(), 0000);
+  const test::Outcome o = run();
+  EXPECT_EQ(show(o.out), show("\r\n\rNETMAIL 2.MSG could not be read (Permission denied): left in place.\r\n\r"));
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(netmail(), std::vector<std::string>{"2.MSG"});
+  std::string trailing;
+  EXPECT_EQ(board::parse_records(delivered(), trailing).size(), 2u);
+}
+
+TEST_F(Faults, UserListProblems) {
+  const std::string lst = board::user_lst({{"SYSOP", "PAT"}}, 1024);
+  struct Case {
+    const char* what;
+    std::string bytes;  // USER.LST, or "dir" / "none" / "unreadable"
+    std::string out;
+  } cases[] = {
+      {"missing", "none", "\r\n\rDATA\\USER.LST (WWIV User File) could NOT be found.\r\n\r"},
+      {"empty", "", ""},
+      {"record 0 only", lst.substr(0, 1024), ""},
+      {"ends inside user 1's userrec", lst.substr(0, 1024 + 51), ""},
+      {"a directory", "dir", "\r\n\rDATA\\USER.LST (WWIV User File) could not be read (Is a directory).\r\n\r"},
+      {"unreadable", "unreadable", "\r\n\rDATA\\USER.LST (WWIV User File) could NOT be found.\r\n\r"},
+  };
+  const bool perms = test::permissions_count();
+  if (perms) {
+    test::open_to_all(dir_.path);
+    as_nobody_ = true;
+  }
+  for (const Case& c : cases) {
+    ::unlink((dir_ / "DATA/USER.LST").c_str());
+    ::rmdir((dir_ / "DATA/USER.LST").c_str());
+    if (c.bytes == "dir") {
+      board::make_dir(dir_ / "DATA/USER.LST");
+    } else if (c.bytes == "unreadable") {
+      if (!perms) continue;
+      test::spit(dir_ / "DATA/USER.LST", lst);
+      ::chmod((dir_ / "DATA/USER.LST").c_str(), 0000);
+    } else if (c.bytes != "none") {
+      test::spit(dir_ / "DATA/USER.LST", c.bytes);
+      ::chmod((dir_ / "DATA/USER.LST").c_str(), 0666);
+    }
+    ::unlink((dir_ / "DATA/INTERNET.DAT").c_str());
+    const test::Outcome o = run();
+    EXPECT_EQ(show(o.out), show(c.out)) << c.what;
+    EXPECT_EQ(o.status, 0) << c.what;
+    EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"}) << c.what;  // the name waits; the number went
+    msg(2, "2");
+  }
+}
+
+}  // namespace
