@@ -1,0 +1,104 @@
+// Big boards and big mail: a 50 MB message, a USER.LST of 32,767 records of
+// 1024 bytes, and 32,766 messages in one run.  The results must be exact, and
+// the memory a run takes must not grow with the number of messages or users.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "ptk/put_record.h"
+#include "tests/board_fixture.h"
+
+namespace {
+
+using test::Board;
+using test::show;
+
+constexpr long kSmallRunKb = 16 * 1024;  // far above what a run needs
+
+// The text of a record as the board gets it, from the message's bytes.
+std::string converted(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 8);
+  for (unsigned char c : text) {
+    if (c == 0x00 || c == 0x01 || c == '\n') {
+      out += "\r\n";
+    } else if (c == '\r') {
+      out += "\r\r\n";
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out;
+}
+
+TEST_F(Board, FiftyMegabyteMessage) {
+  std::string text(50u << 20, 'x');
+  for (std::size_t i = 0; i < text.size(); i += 61) text[i] = static_cast<char>(i % 251);
+  msg(1, "7", "big@example.org", std::string(28, ' ') + text);
+  const test::Outcome o = run();
+  EXPECT_EQ(o.status, 0);
+  EXPECT_TRUE(netmail().empty());
+  const std::string dat = delivered();
+  const std::string head = "\x07\x03" "1Your mail from \x03" "4big@example.org\x03" "1 has arrived via INTERNET.\r\n\r\x03" "2" +
+                           std::string(78, '-') + "\x03" "0";
+  const std::string tail = "\x03" "7\r\n\r---Postwick mail tosser" + std::string(ptk::kAuthorshipNotice) + "\x03" "0\r\n\r" +
+                           std::string(1, '\0');
+  ASSERT_EQ(dat.size(), head.size() + converted(text).size() + tail.size());
+  EXPECT_TRUE(dat == head + converted(text) + tail);
+  // The record is composed whole before its one write: memory follows the
+  // largest message, a few times its size at most.
+  EXPECT_LT(o.peak_kb, 4 * 50 * 1024 + kSmallRunKb) << o.peak_kb << " KB";
+  std::cout << "50 MB message: peak " << o.peak_kb << " KB\n";
+}
+
+TEST_F(Board, FullUserList) {
+  constexpr int kUsers = 32767;  // records 0 to 32766
+  config("10", "32767");
+  std::vector<board::User> list(kUsers - 1);
+  for (int k = 1; k < kUsers; ++k) list[k - 1] = {"ALIAS " + std::to_string(k), "REAL " + std::to_string(k)};
+  users(list);
+  msg(1, "real.200");
+  msg(2, "alias.32766");
+  msg(3, "nobody.at.all");
+  const test::Outcome o = run();
+  EXPECT_EQ(show(o.out), show("\r\n\rNETMAIL 2.MSG is for WWIV user number 32766, which INTERNET.DAT cannot "
+                              "carry: left in place.\r\n\r"));
+  EXPECT_EQ(netmail(), (std::vector<std::string>{"2.MSG", "3.MSG"}));
+  EXPECT_EQ(static_cast<unsigned char>(delivered()[0]), 200);
+  EXPECT_LT(o.peak_kb, kSmallRunKb) << o.peak_kb << " KB";
+  std::cout << "32,766 users: peak " << o.peak_kb << " KB\n";
+}
+
+TEST(LargeBoard, EveryMessageNumberPresent) {
+  // 32,766 records each flushed to the disk: on tmpfs when there is one, so
+  // the test measures the tosser rather than the disk.
+  std::string base;
+  struct stat st;
+  if (::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && ::access("/dev/shm", W_OK) == 0) base = "/dev/shm";
+  if (!base.empty()) ::setenv("TMPDIR", base.c_str(), 1);
+  test::TempDir dir;
+  board::make_dir(dir / "NETMAIL");
+  board::make_dir(dir / "DATA");
+  test::spit(dir / "PTK.CFG", board::cfg("NETMAIL\\", "DATA\\", "32767", "BBS", "1024", "500"));
+  for (int n = 1; n < 32767; ++n)
+    test::spit(dir / ("NETMAIL/" + std::to_string(n) + ".MSG"),
+               board::message("G", std::to_string(n % 255 + 1), "S", "D", board::gateway_text({"MSG " + std::to_string(n)})));
+  const test::Outcome o = test::run_ptk({dir.path, {}, {}, -1});
+  EXPECT_EQ(o.out, "");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_TRUE(test::names_in(dir / "NETMAIL").empty());
+  std::string trailing;
+  const auto records = board::parse_records(test::slurp(dir / "DATA/INTERNET.DAT"), trailing);
+  ASSERT_EQ(records.size(), 32766u);
+  EXPECT_EQ(trailing, "");
+  for (int n = 1; n < 32767; n += 997) {
+    EXPECT_EQ(records[n - 1].user, static_cast<unsigned>(n % 255 + 1));
+    EXPECT_NE(records[n - 1].text.find("MSG " + std::to_string(n) + "\r"), std::string::npos) << n;
+  }
+  EXPECT_LT(o.peak_kb, kSmallRunKb) << o.peak_kb << " KB";
+  std::cout << "32,766 messages: peak " << o.peak_kb << " KB\n";
+}
+
+}  // namespace
