@@ -54,7 +54,7 @@ int main() {
 
   bool failed = setup::info.save_failed;
   if (!dos::in_problem().empty()) {
-    setup::tell_failure("standard input: " + dos::in_problem());
+    setup::tell_failure(dos::in_problem());
     failed = true;
   }
   dos::out_flush();

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -174,32 +175,42 @@ TEST_F(Terminal, Setup_ExistingCfgShowsValuesAndTakesAnswersAtColumnFive) {
   EXPECT_EQ(read_file("PTK.CFG"), "D:\\NET\\\r\nC:\\WWIV\\DATA\\\r\n07\r\nStar BBS\r\n1024\r\n" + long_answer + "\r\n");
 }
 
-TEST_F(Terminal, Setup_CtrlZFirstEndsTheInputAndTheSaveFollows) {
-  write_file("PTK.CFG", kOld);
-  TmuxPane pane(dir_, setup_binary());
-  const termios before = pane.tty_settings();
-  pane.go();
+TEST_F(Terminal, Setup_CtrlZOrCtrlDEndsTheInputAndTheSaveFollows) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;  // typed as the first thing of the second answer
+    const char* echo;               // what the answer row then shows
+  };
+  const Case cases[] = {{"ctrl_z", {"C-z", "Enter"}, "    ^Z"}, {"ctrl_d", {"C-d"}, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove(path("go").c_str());
+    std::remove(path("status").c_str());
+    write_file("PTK.CFG", kOld);
+    TmuxPane pane(dir_, setup_binary());
+    const termios before = pane.tty_settings();
+    pane.go();
 
-  ASSERT_TRUE(pane.wait_for_answer(3));
-  pane.type("AB");
-  pane.key("Enter");
-  ASSERT_TRUE(pane.wait_for_answer(6));
-  pane.key("C-z");
-  pane.key("Enter");
+    ASSERT_TRUE(pane.wait_for_answer(3));
+    pane.type("AB");
+    pane.key("Enter");
+    ASSERT_TRUE(pane.wait_for_answer(6));
+    for (const std::string& k : c.keys) pane.key(k);
 
-  // Not stopped: the remaining prompts go by without waiting, and it saves.
-  ASSERT_EQ(pane.wait_for_exit(), 0);
-  const std::vector<std::string> rows = pane.rows();
-  EXPECT_EQ(rows[5].substr(0, 6), "    ^Z");
-  bool last_prompt_shown = false;
-  for (const std::string& row : rows) last_prompt_shown |= row.find(kHeadings[5]) != std::string::npos;
-  EXPECT_TRUE(last_prompt_shown);
-  EXPECT_EQ(read_file("PTK.CFG"), "AB\r\nC:\\WWIV\\DATA\\\r\n300\r\nMy Board\r\n1024\r\n500\r\n");
+    // Not stopped: the remaining prompts go by without waiting, and it saves.
+    ASSERT_EQ(pane.wait_for_exit(), 0);
+    const std::vector<std::string> rows = pane.rows();
+    EXPECT_EQ(rows[5].substr(0, std::strlen(c.echo)), c.echo);
+    bool last_prompt_shown = false;
+    for (const std::string& row : rows) last_prompt_shown |= row.find(kHeadings[5]) != std::string::npos;
+    EXPECT_TRUE(last_prompt_shown);
+    EXPECT_EQ(read_file("PTK.CFG"), "AB\r\nC:\\WWIV\\DATA\\\r\n300\r\nMy Board\r\n1024\r\n500\r\n");
 
-  // The suspend key is back for the shell.
-  const termios after = pane.tty_settings();
-  EXPECT_EQ(after.c_cc[VSUSP], before.c_cc[VSUSP]);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
+    // The suspend key is back for the shell.
+    const termios after = pane.tty_settings();
+    EXPECT_EQ(after.c_cc[VSUSP], before.c_cc[VSUSP]);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+  }
 }
 
 TEST_F(Terminal, Setup_EndedBySignalLeavesFileAndTerminalAsTheyWere) {
