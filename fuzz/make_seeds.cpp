@@ -1,0 +1,70 @@
+// make_seeds DIR: writes the seed corpus of the fuzz targets into DIR, one
+// directory per target, from boards as the board maker makes them.
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "tools/board_maker.h"
+
+namespace {
+
+std::string le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; }
+
+// A lookup input: the two numbers as the target folds them (2 + raw), the
+// repeat byte, the addressee and the list.
+std::string lookup(unsigned reclen, unsigned maxusers, unsigned repeat, const std::string& addressee,
+                   const std::string& list) {
+  return le16(reclen - 2) + le16(maxusers - 2) + static_cast<char>(repeat) +
+         static_cast<char>(addressee.size()) + addressee + list;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_seeds DIR\n");
+    return 2;
+  }
+  const std::string root = argv[1];
+  try {
+    const std::string c = root + "/cfg_fuzz/";
+    board::make_dir(c);
+    board::write_file(c + "default", board::cfg("C:\\FD\\NETMAIL\\", "C:\\WWIV\\DATA\\", "300",
+                                                "You're BBS name HERE", "1024", "500"));
+    board::write_file(c + "sample", board::cfg("NETMAIL\\", "DATA\\", "10", "The Sample Board", "1024", "500"));
+    board::write_file(c + "lf_only_and_short", "C:\\FD\\NETMAIL\\\nC:\\WWIV\\DATA\\\n \t+300abc\n");
+    board::write_file(c + "long_line", std::string(79, 'N') + "\r\nC:\\WWIV\\DATA\\\r\n300\r\nBBS\r\n1024\r\n500\r\n");
+    board::write_file(c + "numbers_and_ctrl_z", std::string("D\\\r\nE\\\r\n-5\r\nName\r\n65538\r\n70000\r\n\x1A" "7\r\n"));
+
+    const std::string r = root + "/record_fuzz/";
+    board::make_dir(r);
+    board::write_file(r + "worked_example",
+                      le16(12) + board::message("Gateway", "x", "s", "d", std::string(28, 'k') + "Hi\rBye\r" +
+                                                                              std::string(1, '\0')));
+    board::write_file(r + "gateway", le16(3) + board::message("bob@example.net", "john.smith", "By real name",
+                                                              "22 Dec 26  18:00:00",
+                                                              board::gateway_text({"Hello John.", "Bye"})));
+    board::write_file(r + "after_the_nul",
+                      le16(26) + board::message("", "4", "", "", std::string(28, ' ') +
+                                                                     std::string("a\x01PID: 1\rb\x8D\x03" "c\n\0more", 20)));
+    board::write_file(r + "short_file", le16(10) + std::string(100, 'h'));
+    board::write_file(r + "empty_file", le16(256 + 7));
+
+    const std::string l = root + "/lookup_fuzz/";
+    board::make_dir(l);
+    const std::vector<board::User> users = {
+        {"SYSOP", "PAT OPERATOR"}, {"DARK STAR", "ROBIN HOOD"}, {"QUIET ONE", "JOHN SMITH"}, {"J.DOE", "JANE DOE"}};
+    board::write_file(l + "real_name_with_dots", lookup(64, 500, 0, "john.smith", board::user_lst(users, 64)));
+    board::write_file(l + "alias", lookup(100, 500, 0, "Dark Star", board::user_lst(users, 100)));
+    board::write_file(l + "number", lookup(64, 500, 0, " +12 John", board::user_lst(users, 64)));
+    board::write_file(l + "nobody_below_maxusers", lookup(64, 3, 0, "quiet one", board::user_lst(users, 64)));
+    board::write_file(l + "overlapping_records", lookup(40, 10, 0, "jane doe", board::user_lst(users, 64)));
+    board::write_file(l + "repeated_list", lookup(1024, 32767, 0x80 | 40, "no such user", board::user_lst(users, 1024)));
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "make_seeds: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}

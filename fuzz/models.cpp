@@ -1,0 +1,57 @@
+#include "fuzz/models.h"
+
+#include "fuzz/check.h"
+
+namespace fuzz {
+
+std::int16_t decimal_model(const std::string& full) {
+  const std::string text = full.substr(0, full.find('\0'));
+  std::size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+  bool minus = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) minus = text[i++] == '-';
+  unsigned long rest = 0;  // the value modulo 65536, kept small all along
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+    rest = (rest * 10 + static_cast<unsigned long>(text[i] - '0')) % 65536;
+  if (minus) rest = (65536 - rest) % 65536;
+  const long value = rest >= 32768 ? static_cast<long>(rest) - 65536 : static_cast<long>(rest);
+  return static_cast<std::int16_t>(value);
+}
+
+std::string text_mode_view(const std::string& file) {
+  std::string view;
+  for (const char c : file) {
+    if (c == '\x1A') break;
+    if (c != '\r') view += c;
+  }
+  return view;
+}
+
+std::string dos_written(const std::string& text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+std::string lower_az(std::string text) {
+  for (char& c : text)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return text;
+}
+
+std::string field_model(const std::string& bytes, std::size_t at, std::size_t width) {
+  std::string f = bytes.substr(at, width);
+  return f.substr(0, f.find('\0'));
+}
+
+std::string held_text(const char* buffer, std::size_t size) {
+  std::size_t n = 0;
+  while (n < size && buffer[n] != '\0') ++n;
+  FUZZ_CHECK(n < size, "a text buffer of " + std::to_string(size) + " bytes holds no NUL");
+  return std::string(buffer, n);
+}
+
+}  // namespace fuzz

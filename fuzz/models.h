@@ -1,0 +1,34 @@
+// Plain models of the rules the fuzz targets check, written from the rules
+// themselves and not from the code under test.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace fuzz {
+
+// A decimal number as PTK reads it from a line of PTK.CFG or an addressee:
+// leading 0x09-0x0D and blanks skipped, one sign directly before the digits,
+// digits up to the first other byte, the text ending at its first NUL; the
+// signed value reduced modulo 65536 into -32768..32767.
+std::int16_t decimal_model(const std::string& text);
+
+// What a reader in DOS text mode sees of a file: every CR dropped, and the
+// file ended at its first Ctrl-Z.
+std::string text_mode_view(const std::string& file);
+
+// Bytes written in DOS text mode: every LF as CR LF.
+std::string dos_written(const std::string& text);
+
+// A-Z to a-z; every other byte as it is.
+std::string lower_az(std::string text);
+
+// A fixed-width text field: up to its first NUL, never beyond `width`.
+std::string field_model(const std::string& bytes, std::size_t at, std::size_t width);
+
+// The text held in a buffer of `size` bytes: up to its first NUL.  Aborts when
+// the buffer holds no NUL at all.
+std::string held_text(const char* buffer, std::size_t size);
+
+}  // namespace fuzz
