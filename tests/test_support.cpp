@@ -78,8 +78,9 @@ int start_ptk(const Child& c, int& out_fd, int& err_fd) {
     ::close(out[1]);
     ::close(err[0]);
     ::close(err[1]);
-    const int null = ::open("/dev/null", O_RDONLY);
-    ::dup2(null, STDIN_FILENO);
+    const int in = ::open(c.stdin_path.empty() ? "/dev/null" : c.stdin_path.c_str(), O_RDONLY);
+    if (in < 0) ::_exit(124);
+    ::dup2(in, STDIN_FILENO);
     // No controlling terminal: console operations must do nothing.
     ::setsid();
     ::signal(SIGXFSZ, SIG_DFL);  // PTK must take care of it itself
@@ -97,7 +98,7 @@ int start_ptk(const Child& c, int& out_fd, int& err_fd) {
     std::vector<char*> envp, argv;
     for (auto& e : env) envp.push_back(e.data());
     envp.push_back(nullptr);
-    std::string prog = PTK_BINARY;
+    std::string prog = c.program.empty() ? PTK_BINARY : c.program;
     argv.push_back(prog.data());
     std::vector<std::string> args = c.args;
     for (auto& a : args) argv.push_back(a.data());

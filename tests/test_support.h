@@ -37,6 +37,8 @@ struct Child {
   std::vector<std::string> env;   // NAME=value, added to a clean environment
   long file_size_limit = -1;      // RLIMIT_FSIZE in bytes, or none
   bool as_nobody = false;         // when root, run as nobody so permissions count
+  std::string program = {};       // the program to run; PTK when empty
+  std::string stdin_path = {};    // standard input; /dev/null when empty
 };
 
 // Opens a board tree to everyone (directories 0777, files 0666), so that a
@@ -47,7 +49,7 @@ void open_to_all(const std::string& dir);
 // to become nobody.
 bool permissions_count();
 
-// Runs build/bin/PTK as described and waits for it.
+// Runs the program (build/bin/PTK unless told otherwise) and waits for it.
 Outcome run_ptk(const Child& c);
 
 // Starts PTK and returns its pid without waiting; finish() collects it.
