@@ -20,32 +20,8 @@
 
 namespace {
 
-constexpr std::size_t kMost = cfg::kValueSize - 1;  // bytes one read takes at most
-
-// The line rule on the bytes a reader sees.
-struct Lines {
-  std::string view;
-  std::size_t at = 0;
-
-  // One read: up to and including the next LF, never more than 79 bytes; at
-  // the end nothing (false).  `whole`: a read that took 79 bytes without
-  // meeting the LF drops the rest of its line, as setup reads.
-  bool read(std::string& stored, bool whole) {
-    if (at == view.size()) return false;
-    std::size_t n = 0;
-    while (n < kMost && at + n < view.size())
-      if (view[at + n++] == '\n') break;
-    stored = view.substr(at, n);
-    at += n;
-    if (whole && n == kMost && stored.back() != '\n') {
-      const std::size_t lf = view.find('\n', at);
-      at = lf == std::string::npos ? view.size() : lf + 1;
-    }
-    return true;
-  }
-};
-
-std::string text_of(const std::string& stored) { return stored.substr(0, stored.find('\0')); }
+constexpr std::size_t kMost = fuzz::kMostPerRead;
+static_assert(kMost + 1 == cfg::kValueSize, "one read fills an 80-byte value at most");
 
 // What any value read from PTK.CFG is like, whatever the file held.
 void check_value_shape(const char* value, const std::string& name) {
@@ -78,7 +54,7 @@ void fill_before(char (&buffer)[cfg::kValueSize], std::size_t i) {
 void check_read_value(const std::string& view) {
   dos::FilePtr f = cfg::open_cfg();
   FUZZ_CHECK(f != nullptr, "PTK.CFG cannot be opened");
-  Lines lines{view};
+  fuzz::LineModel lines{view};
   for (std::size_t i = 0; i < cfg::kLines; ++i) {
     char buffer[cfg::kValueSize], before[cfg::kValueSize];
     fill_before(buffer, i);
@@ -102,14 +78,14 @@ void check_load_config(const std::string& view) {
   ptk::Run r;
   FUZZ_CHECK(ptk::load_config(r), "load_config could not open PTK.CFG");
   FUZZ_CHECK(r.in == nullptr, "load_config left PTK.CFG open");
-  Lines lines{view};
+  fuzz::LineModel lines{view};
   std::string value[cfg::kLines];  // empty, as the run's buffers start
   std::int16_t number[cfg::kLines] = {};
   std::string temp;
   for (std::size_t i = 0; i < cfg::kLines; ++i) {
     std::string stored;
     const bool is_number = i == 2 || i == 4 || i == 5;
-    if (lines.read(stored, false)) (is_number ? temp : value[i]) = text_of(stored);
+    if (lines.read(stored, false)) (is_number ? temp : value[i]) = fuzz::c_text(stored);
     if (is_number) number[i] = fuzz::decimal_model(temp);
   }
   FUZZ_CHECK_EQ(fuzz::held_text(r.netmail_dir, sizeof r.netmail_dir), value[0], "netmail directory");
@@ -135,7 +111,7 @@ void check_whole_lines(const std::string& view) {
   }
   std::string why;
   FUZZ_CHECK(cfg::read_cfg_whole_lines(values, why) == cfg::Load::read, "setup's reading failed: " + why);
-  Lines lines{view};
+  fuzz::LineModel lines{view};
   for (std::size_t i = 0; i < cfg::kLines; ++i) {
     std::string stored;
     const bool model_read = lines.read(stored, true);
@@ -154,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK_EQ(cfg::to_int16(file.c_str()), fuzz::decimal_model(file), "to_int16 of " + fuzz::show(file));
 
   fuzz::put_file(fuzz::scratch_path(cfg::kFileName), file);
-  const fuzz::InScratchDir here;
+  const fuzz::InDir here(fuzz::scratch_dir());
   const std::string view = fuzz::text_mode_view(file);
   check_read_value(view);
   check_load_config(view);

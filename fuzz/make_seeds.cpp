@@ -62,6 +62,23 @@ int main(int argc, char** argv) {
     board::write_file(l + "nobody_below_maxusers", lookup(64, 3, 0, "quiet one", board::user_lst(users, 64)));
     board::write_file(l + "overlapping_records", lookup(40, 10, 0, "jane doe", board::user_lst(users, 64)));
     board::write_file(l + "repeated_list", lookup(1024, 32767, 0x80 | 40, "no such user", board::user_lst(users, 1024)));
+
+    // setup: flags (1: no PTK.CFG, 2: named ptk.cfg), the old file's length,
+    // the old file, the answers.
+    const std::string s = root + "/setup_fuzz/";
+    board::make_dir(s);
+    const auto setup_input = [](unsigned flags, const std::string& file, const std::string& answers) {
+      return static_cast<char>(flags) + le16(static_cast<unsigned>(file.size())) + file + answers;
+    };
+    const std::string defaults =
+        board::cfg("C:\\FD\\NETMAIL\\", "C:\\WWIV\\DATA\\", "300", "You're BBS name HERE", "1024", "500");
+    board::write_file(s + "no_file_empty_answers", setup_input(1, "", "\n\n\n\n\n\n"));
+    board::write_file(s + "one_and_two_characters", setup_input(0, defaults, "7\r\n07\nMy BBS\n\n  \nx\n"));
+    board::write_file(s + "ctrl_z_in_an_answer", setup_input(0, defaults, "D:\\MAIL\\\nE:\\DA\x1A" "TA\n600\n"));
+    board::write_file(s + "dosemu_name_long_lines",
+                      setup_input(2, std::string(79, 'n') + "\nB\\\n300\nName\n1024\n500\n",
+                                  std::string(85, 'a') + "\n" + std::string(79, 'b') + "\n"));
+    board::write_file(s + "short_file_input_ends", setup_input(0, "A\\\nB\\\n", "new netmail\n"));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_seeds: %s\n", e.what());
     return 1;

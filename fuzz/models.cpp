@@ -4,6 +4,22 @@
 
 namespace fuzz {
 
+bool LineModel::read(std::string& stored, bool whole) {
+  if (at == view.size()) return false;
+  std::size_t n = 0;
+  while (n < kMostPerRead && at + n < view.size())
+    if (view[at + n++] == '\n') break;
+  stored = view.substr(at, n);
+  at += n;
+  if (whole && n == kMostPerRead && stored.back() != '\n') {
+    const std::size_t lf = view.find('\n', at);
+    at = lf == std::string::npos ? view.size() : lf + 1;
+  }
+  return true;
+}
+
+std::string c_text(const std::string& stored) { return stored.substr(0, stored.find('\0')); }
+
 std::int16_t decimal_model(const std::string& full) {
   const std::string text = full.substr(0, full.find('\0'));
   std::size_t i = 0;

@@ -8,6 +8,24 @@
 
 namespace fuzz {
 
+// Bytes one read of a PTK.CFG line takes at most (a value is 80 bytes).
+constexpr std::size_t kMostPerRead = 79;
+
+// The line rule of PTK.CFG, on the bytes a reader sees (text_mode_view).
+struct LineModel {
+  std::string view;
+  std::size_t at = 0;  // where the next read begins
+
+  // One read: up to and including the next LF, never more than 79 bytes,
+  // into `stored`; at the end of the file nothing, and false.  `whole`: a
+  // read that took 79 bytes without meeting the LF drops the rest of that
+  // line, as setup reads.
+  bool read(std::string& stored, bool whole);
+};
+
+// Stored bytes as a text: up to the first NUL.
+std::string c_text(const std::string& stored);
+
 // A decimal number as PTK reads it from a line of PTK.CFG or an addressee:
 // leading 0x09-0x0D and blanks skipped, one sign directly before the digits,
 // digits up to the first other byte, the text ending at its first NUL; the

@@ -59,11 +59,11 @@ void put_file(const std::string& path, const std::string& bytes) {
   FUZZ_CHECK(::close(fd) == 0, "cannot close " + path + ": " + std::strerror(errno));
 }
 
-InScratchDir::InScratchDir() {
-  FUZZ_CHECK(::chdir(scratch_dir().c_str()) == 0, "cannot enter " + scratch_dir() + ": " + std::strerror(errno));
+InDir::InDir(const std::string& dir) {
+  FUZZ_CHECK(::chdir(dir.c_str()) == 0, "cannot enter " + dir + ": " + std::strerror(errno));
 }
 
-InScratchDir::~InScratchDir() {
+InDir::~InDir() {
   FUZZ_CHECK(::fchdir(home_fd) == 0, std::string("cannot go back: ") + std::strerror(errno));
 }
 

@@ -16,13 +16,13 @@ std::string scratch_path(const std::string& name);
 // Replaces the file at `path` with `bytes`; aborts when that fails.
 void put_file(const std::string& path, const std::string& bytes);
 
-// While one of these lives, the scratch directory is the current directory
-// (PTK.CFG is always read from the current one).
-struct InScratchDir {
-  InScratchDir();
-  ~InScratchDir();
-  InScratchDir(const InScratchDir&) = delete;
-  InScratchDir& operator=(const InScratchDir&) = delete;
+// While one of these lives, `dir` (the scratch directory, or one in it) is
+// the current directory (PTK.CFG is always read from the current one).
+struct InDir {
+  explicit InDir(const std::string& dir);
+  ~InDir();
+  InDir(const InDir&) = delete;
+  InDir& operator=(const InDir&) = delete;
 };
 
 // Before a failed check aborts: back to the directory the process started
