@@ -1,0 +1,143 @@
+// Which file ptkview reads, its command line, and its failures.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/ptkview/view_run.h"
+#include "tests/test_support.h"
+#include "tools/board_maker.h"
+
+namespace {
+
+using view_test::record;
+
+const std::string kOne = record(7, "Gateway", "Hi\r\r\n");
+const std::string kOneSummary = ": 1 record in 201 bytes, whole.\n";
+
+TEST(ViewFiles, FindsTheFile) {
+  test::TempDir dir;
+  board::make_dir(dir / "dosemu/wwiv/data");
+  board::make_dir(dir / "dosbox/WWIV/DATA");
+  board::make_dir(dir / "mixed");
+  test::spit(dir / "dosemu/wwiv/data/internet.dat", kOne);
+  test::spit(dir / "dosbox/WWIV/DATA/INTERNET.DAT", kOne);
+  test::spit(dir / "mixed/Internet.Dat", kOne);
+  test::spit(dir / "saved.dat", kOne);
+  struct Case {
+    std::string cwd;
+    std::vector<std::string> args;
+    std::string name;  // as the closing line names the file read
+  };
+  for (const Case& c : std::vector<Case>{
+           {dir / "mixed", {}, "Internet.Dat"},
+           {dir.path, {"dosemu/wwiv/data"}, "dosemu/wwiv/data/internet.dat"},
+           {dir.path, {"dosbox/WWIV/DATA/"}, "dosbox/WWIV/DATA/INTERNET.DAT"},
+           {dir.path, {"saved.dat"}, "saved.dat"},
+           {dir.path, {"--", "saved.dat"}, "saved.dat"},
+       }) {
+    const test::Outcome o = view_test::view(c.cwd, c.args);
+    EXPECT_EQ(o.status, 0) << c.name << ": " << o.err;
+    EXPECT_NE(o.out.find("Record 1 at offset 0: user 7, 201 bytes\n"), std::string::npos) << c.name;
+    EXPECT_NE(o.out.find("\n" + c.name + kOneSummary), std::string::npos) << c.name << ": " << o.out;
+  }
+}
+
+TEST(ViewFiles, ReadsStandardInput) {
+  test::TempDir dir;
+  test::spit(dir / "in", kOne + kOne);
+  const test::Outcome o = view_test::view(dir.path, {"-"}, {}, dir / "in");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_NE(o.out.find("Record 2 at offset 201: user 7, 201 bytes\n"), std::string::npos);
+  EXPECT_NE(o.out.find("\nstandard input: 2 records in 402 bytes, all whole.\n"), std::string::npos) << o.out;
+}
+
+TEST(ViewFiles, UnreadableFileIsAnError) {
+  test::TempDir dir;
+  board::make_dir(dir / "data/INTERNET.DAT");  // a directory of that name
+  test::spit(dir / "locked.dat", kOne);
+  ::chmod((dir / "locked.dat").c_str(), 0);
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+    bool needs_permissions = false;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{}, "ptkview: cannot open INTERNET.DAT: No such file or directory\n"},
+           {{"nothing.dat"}, "ptkview: cannot open nothing.dat: No such file or directory\n"},
+           {{"data"}, "ptkview: cannot read data/INTERNET.DAT: Is a directory\n"},
+           {{"locked.dat"}, "ptkview: cannot open locked.dat: Permission denied\n", true},
+       }) {
+    if (c.needs_permissions && !test::permissions_count()) continue;
+    test::Child child{dir.path, c.args, {}};
+    child.program = PTKVIEW_BINARY;
+    child.as_nobody = c.needs_permissions;
+    if (c.needs_permissions) test::open_to_all(dir.path), ::chmod((dir / "locked.dat").c_str(), 0);
+    const test::Outcome o = test::run_ptk(child);
+    EXPECT_EQ(o.status, 1) << c.err;
+    EXPECT_EQ(o.err, c.err);
+    EXPECT_EQ(o.out, "") << c.err;
+  }
+}
+
+TEST(ViewFiles, ListingThatCannotBeWritten) {
+  test::TempDir dir;
+  test::spit(dir / "INTERNET.DAT", kOne);
+  test::Child c{dir.path, {"-c", std::string(PTKVIEW_BINARY) + " > /dev/full"}, {}};
+  c.program = "/bin/sh";
+  const test::Outcome o = test::run_ptk(c);
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(o.err, "ptkview: cannot write the listing: No space left on device\n");
+}
+
+TEST(ViewCommandLine, WrongUse) {
+  test::TempDir dir;
+  test::spit(dir / "INTERNET.DAT", kOne);
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--bogus"}, {"-x"}, {"a.dat", "b.dat"}, {"--colour=sometimes"}, {"--colour"}}) {
+    const test::Outcome o = view_test::view(dir.path, args);
+    EXPECT_EQ(o.status, 1) << args[0];
+    EXPECT_EQ(o.out, "") << args[0];
+    EXPECT_EQ(o.err.rfind("ptkview: ", 0), 0u) << o.err;
+    EXPECT_NE(o.err.find("Try 'ptkview --help'."), std::string::npos) << o.err;
+  }
+}
+
+TEST(ViewCommandLine, HelpAndVersion) {
+  test::TempDir dir;
+  const test::Outcome help = view_test::view(dir.path, {"--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: ptkview [--colour=WHEN] [FILE | DIRECTORY | -]\n", 0), 0u) << help.out;
+  EXPECT_NE(help.out.find("Exit status: 0 when every record is whole, 2 when a record is damaged"),
+            std::string::npos);
+  EXPECT_EQ(help.err, "");
+  const test::Outcome version = view_test::view(dir.path, {"--version"});
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.out, "ptkview " PTK_VERSION "\n");
+}
+
+// What the tosser delivered on the sample board, as the viewer lists it.
+TEST(ViewFiles, AfterARunOfTheTosser) {
+  test::TempDir dir;
+  board::make_sample(dir.path);
+  const test::Outcome run = test::run_ptk({dir.path, {}, {}});
+  ASSERT_EQ(run.status, 0) << run.out;
+  const test::Outcome o = view_test::view(dir.path, {"DATA"});
+  EXPECT_EQ(o.status, 0) << o.out;
+  const std::string dat = test::slurp(dir / "DATA/INTERNET.DAT");
+  EXPECT_NE(o.out.find("\nDATA/INTERNET.DAT: 3 records in " + std::to_string(dat.size()) + " bytes, all whole.\n"),
+            std::string::npos)
+      << o.out;
+  std::size_t at = 0;
+  for (const char* expected : {"Record 1 at offset 0: user 4, ", "Your mail from UUCP Gateway has arrived",
+                               "To user 4, by number.\nBye\n", "Record 2 at offset ", ": user 2, ",
+                               "Your mail from alice@example.org", "Hello Dark Star.\n", ": user 3, ",
+                               "Your mail from bob@example.net", "Hello John.\n"}) {
+    const std::size_t found = o.out.find(expected, at);
+    ASSERT_NE(found, std::string::npos) << "missing, in order: " << expected << "\n" << o.out;
+    at = found;
+  }
+}
+
+}  // namespace

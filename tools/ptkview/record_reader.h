@@ -1,0 +1,44 @@
+// Reads INTERNET.DAT one delivery record at a time: a user-number byte, text
+// without NUL, one NUL.  Only the record at hand is held in memory, however
+// long the file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "tools/records.h"
+
+namespace view {
+
+struct RawRecord {
+  board::Record record;       // the user byte and the text before the NUL
+  std::uint64_t offset = 0;   // where the user byte stands in the file
+  std::uint64_t length = 0;   // bytes in the file, the NUL included
+  bool terminated = false;    // false: the file ends inside this record
+};
+
+class RecordReader {
+ public:
+  explicit RecordReader(int fd) : fd_(fd) {}
+
+  // The next record, whole or cut off by the end of the file.  False at the
+  // end of the file, or when a read fails (then error() is its errno).
+  bool next(RawRecord& out);
+  int error() const { return err_; }
+  std::uint64_t bytes_read() const { return offset_; }
+
+ private:
+  // The next byte of the file, or -1 at its end or on a failed read.
+  int get();
+
+  int fd_;
+  unsigned char buf_[65536];
+  std::size_t pos_ = 0;
+  std::size_t len_ = 0;
+  std::uint64_t offset_ = 0;  // file offset of buf_[pos_]
+  bool ended_ = false;
+  int err_ = 0;
+};
+
+}  // namespace view
