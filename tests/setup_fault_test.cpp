@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <iostream>
 #include <random>
@@ -51,47 +52,65 @@ TEST(SetupSave, KilledAroundTheSaveLeavesOldOrNewWhole) {
   test::spit(probe / "answers", kAnswers);
   const auto t0 = std::chrono::steady_clock::now();
   const test::Outcome whole = test::run_ptk(setup_in(probe));
-  const auto run_us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
+  const long run_us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0).count();
   ASSERT_EQ(whole.status, 0) << whole.out;
   ASSERT_EQ(test::slurp(probe / "PTK.CFG"), kNew);
 
+  // Each board aims its kill at the save and moves the aim by what it saw:
+  // earlier after a run that finished, later after one that had not begun
+  // to save.  Rounds go on until several kills fell inside the save.
   std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<long> when(run_us - 4000, run_us + 500);
-  constexpr int kBoards = 8, kRounds = 6;
-  int old_kept = 0, new_whole = 0, killed = 0, mid_save = 0;
+  std::uniform_int_distribution<long> jitter(-1500, 1500);
+  constexpr int kBoards = 8, kMaxRounds = 40, kWantMidSave = 6;
+  int runs = 0, old_kept = 0, new_whole = 0, killed = 0, mid_save = 0;
   std::vector<test::TempDir> dirs(kBoards);
-  for (int round = 0; round < kRounds; ++round) {
+  std::vector<long> aim(kBoards, run_us - 1000);
+  for (int round = 0; round < kMaxRounds && mid_save < kWantMidSave; ++round) {
     std::vector<int> pids, outs, errs;
+    std::vector<long> when(kBoards);
     for (auto& d : dirs) {
       for (const std::string& name : test::names_in(d.path)) ::unlink((d / name).c_str());
       test::spit(d / "PTK.CFG", kOld);
       test::spit(d / "answers", kAnswers);
     }
     std::vector<std::chrono::steady_clock::time_point> starts;
-    for (auto& d : dirs) {
+    for (int i = 0; i < kBoards; ++i) {
       int out_fd, err_fd;
+      when[i] = aim[i] + jitter(random);
       starts.push_back(std::chrono::steady_clock::now());
-      pids.push_back(test::start_ptk(setup_in(d), out_fd, err_fd));
+      pids.push_back(test::start_ptk(setup_in(dirs[i]), out_fd, err_fd));
       outs.push_back(out_fd);
       errs.push_back(err_fd);
     }
-    for (int i = 0; i < kBoards; ++i) {
-      std::this_thread::sleep_until(starts[i] + std::chrono::microseconds(when(random)));
+    std::vector<int> order(kBoards);
+    for (int i = 0; i < kBoards; ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return starts[a] + std::chrono::microseconds(when[a]) <
+                                                                      starts[b] + std::chrono::microseconds(when[b]); });
+    for (int i : order) {
+      std::this_thread::sleep_until(starts[i] + std::chrono::microseconds(when[i]));
       ::kill(pids[i], SIGKILL);
     }
     for (int i = 0; i < kBoards; ++i) {
       const test::Outcome o = test::finish(pids[i], outs[i], errs[i]);
-      if (o.status == 128 + SIGKILL) ++killed;
+      ++runs;
       const std::string cfg = test::slurp(dirs[i] / "PTK.CFG");
       ASSERT_TRUE(cfg == kOld || cfg == kNew) << test::show(cfg);
       (cfg == kOld ? old_kept : new_whole) += 1;
       // A new file left beside PTK.CFG: the kill came in the middle of the save.
-      if (test::names_in(dirs[i].path).size() > 2) ++mid_save;
+      const bool inside = test::names_in(dirs[i].path).size() > 2;
+      if (o.status == 128 + SIGKILL) ++killed;
+      if (inside) {
+        ++mid_save;
+      } else if (o.status != 128 + SIGKILL || cfg == kNew) {
+        aim[i] -= 700;  // too late
+      } else {
+        aim[i] += 700;  // too early
+      }
     }
   }
-  std::cout << "setup kill test: " << killed << " of " << kBoards * kRounds << " runs killed; PTK.CFG old "
-            << old_kept << ", new " << new_whole << ", torn 0; " << mid_save << " killed in the middle of the save\n";
-  EXPECT_GE(killed, kBoards * kRounds / 2);
+  std::cout << "setup kill test: " << runs << " runs, " << killed << " killed; PTK.CFG old " << old_kept << ", new "
+            << new_whole << ", torn 0; " << mid_save << " killed in the middle of the save\n";
+  EXPECT_GE(mid_save, 1) << "no kill fell inside the save";
 }
 
 }  // namespace
