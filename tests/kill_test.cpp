@@ -55,6 +55,7 @@ TEST_F(Board, KilledAtRandomNoMailIsLostOrTorn) {
     // Runs, each killed after a random while, until the board is empty.
     std::chrono::microseconds longest(20000);
     while (!netmail().empty()) {
+      const std::size_t waiting = netmail().size();
       int out_fd, err_fd;
       const auto start = std::chrono::steady_clock::now();
       const int pid = test::start_ptk({dir_.path, {}, {}, -1}, out_fd, err_fd);
@@ -64,6 +65,9 @@ TEST_F(Board, KilledAtRandomNoMailIsLostOrTorn) {
       const test::Outcome o = test::finish(pid, out_fd, err_fd);
       if (o.status == 128 + SIGKILL) {
         ++kills;
+        // Killed before it deleted a message: the next run gets longer, or a
+        // slow start (a sanitizer's, say) would never let the board empty.
+        if (netmail().size() == waiting) longest *= 2;
       } else {
         ASSERT_EQ(o.status, 0) << o.out;
         ++ended_alone;

@@ -17,6 +17,21 @@ using test::show;
 
 constexpr long kSmallRunKb = 16 * 1024;  // far above what a run needs
 
+// Under AddressSanitizer a run's memory is mostly the sanitizer's own (its
+// runtime, and freed blocks held back in quarantine, up to 256 MB), so the
+// bounds say nothing about the tosser there; the results are still checked.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kMemoryIsTheTossers = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kMemoryIsTheTossers = false;
+#else
+constexpr bool kMemoryIsTheTossers = true;
+#endif
+#else
+constexpr bool kMemoryIsTheTossers = true;
+#endif
+
 // The text of a record as the board gets it, from the message's bytes.
 std::string converted(const std::string& text) {
   std::string out;
@@ -49,7 +64,9 @@ TEST_F(Board, FiftyMegabyteMessage) {
   EXPECT_TRUE(dat == head + converted(text) + tail);
   // The record is composed whole before its one write: memory follows the
   // largest message, a few times its size at most.
-  EXPECT_LT(o.peak_kb, 4 * 50 * 1024 + kSmallRunKb) << o.peak_kb << " KB";
+  if (kMemoryIsTheTossers) {
+    EXPECT_LT(o.peak_kb, 4 * 50 * 1024 + kSmallRunKb) << o.peak_kb << " KB";
+  }
   std::cout << "50 MB message: peak " << o.peak_kb << " KB\n";
 }
 
@@ -67,7 +84,9 @@ TEST_F(Board, FullUserList) {
                               "carry: left in place.\r\n\r"));
   EXPECT_EQ(netmail(), (std::vector<std::string>{"2.MSG", "3.MSG"}));
   EXPECT_EQ(static_cast<unsigned char>(delivered()[0]), 200);
-  EXPECT_LT(o.peak_kb, kSmallRunKb) << o.peak_kb << " KB";
+  if (kMemoryIsTheTossers) {
+    EXPECT_LT(o.peak_kb, kSmallRunKb) << o.peak_kb << " KB";
+  }
   std::cout << "32,766 users: peak " << o.peak_kb << " KB\n";
 }
 
@@ -97,7 +116,9 @@ TEST(LargeBoard, EveryMessageNumberPresent) {
     EXPECT_EQ(records[n - 1].user, static_cast<unsigned>(n % 255 + 1));
     EXPECT_NE(records[n - 1].text.find("MSG " + std::to_string(n) + "\r"), std::string::npos) << n;
   }
-  EXPECT_LT(o.peak_kb, kSmallRunKb) << o.peak_kb << " KB";
+  if (kMemoryIsTheTossers) {
+    EXPECT_LT(o.peak_kb, kSmallRunKb) << o.peak_kb << " KB";
+  }
   std::cout << "32,766 messages: peak " << o.peak_kb << " KB\n";
 }
 
