@@ -1,0 +1,109 @@
+#include "bench/cases.h"
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+
+#include "bench/big_board.h"
+#include "tools/board_maker.h"
+
+namespace bench {
+namespace {
+
+constexpr int kMaxUsers = 32767;
+constexpr int kLookupMessages = 2000;
+constexpr int kDeliveryMessages = 10000;
+constexpr std::size_t kDeliverySize = 4096;
+constexpr std::size_t kRecLen = 1024;
+const std::string kDate = "22 Dec 26  18:00:00";
+
+Case fresh(const std::string& base, const std::string& name, const std::string& title, bool lower) {
+  Case c;
+  c.title = title;
+  c.dir = base + "/" + name;
+  c.netmail = c.dir + (lower ? "/netmail" : "/NETMAIL");
+  c.internet_dat = c.dir + (lower ? "/data/internet.dat" : "/DATA/INTERNET.DAT");
+  board::make_dir(c.netmail);
+  board::make_dir(c.dir + (lower ? "/data" : "/DATA"));
+  return c;
+}
+
+void write_cfg(const Case& c, bool lower, int max_search) {
+  board::write_file(c.dir + (lower ? "/ptk.cfg" : "/PTK.CFG"),
+                    board::cfg("NETMAIL\\", "DATA\\", std::to_string(max_search), "Benchmark BBS",
+                               std::to_string(kRecLen), std::to_string(kMaxUsers)));
+}
+
+}  // namespace
+
+Case scan_case(const std::string& base, bool lower_case_names) {
+  Case c = fresh(base, lower_case_names ? "scan-lower" : "scan",
+                 lower_case_names ? "scan 32,766 numbers, names in lower case" : "scan 32,766 numbers, none there",
+                 lower_case_names);
+  write_cfg(c, lower_case_names, 32767);
+  write_user_lst(c.dir + (lower_case_names ? "/data/user.lst" : "/DATA/USER.LST"), 10, kRecLen);
+  return c;
+}
+
+std::string lookup_case_title(int users) { return "lookup " + std::to_string(users) + " users, 2,000 by name"; }
+
+Case lookup_case(const std::string& base, int users) {
+  Case c = fresh(base, "lookup-" + std::to_string(users), lookup_case_title(users), false);
+  write_cfg(c, false, kLookupMessages + 1);
+  write_user_lst(c.dir + "/DATA/USER.LST", users, kRecLen);
+  const int searched = std::min(users, kMaxUsers - 1);
+  for (int i = 0; i < kLookupMessages; ++i) {
+    std::string to;
+    if (i % 10 == 9) {
+      to = nobody(i);
+      c.userrecs += searched;
+    } else {
+      const int k = 1 + static_cast<int>((2L * i + 1) * (users - 1) / (2L * kLookupMessages));
+      to = addressee_for(k);
+      c.userrecs += k;
+    }
+    c.messages.emplace_back(std::to_string(i + 1) + ".MSG",
+                            board::message("gateway@example.org", to, "Mail by name", kDate,
+                                           board::gateway_text({"Hello " + to + ".", "Bye"})));
+  }
+  c.reads_user_list = true;
+  return c;
+}
+
+Case delivery_case(const std::string& base) {
+  Case c = fresh(base, "delivery", "delivery 10,000 messages of 4 KB by number", false);
+  write_cfg(c, false, kDeliveryMessages + 1);
+  write_user_lst(c.dir + "/DATA/USER.LST", 255, kRecLen);
+  const std::string text = text_of_size(kDeliverySize);
+  for (int n = 1; n <= kDeliveryMessages; ++n)
+    c.messages.emplace_back(std::to_string(n) + ".MSG",
+                            board::message("gateway@example.org", std::to_string((n - 1) % 255 + 1),
+                                           "Mail by number", kDate, text));
+  if (c.messages.back().second.size() != kDeliverySize) throw std::logic_error("a delivery message is not 4 KB");
+  return c;
+}
+
+void restore(const Case& c) {
+  for (const std::string& name : messages_left(c)) ::unlink((c.netmail + "/" + name).c_str());
+  for (const auto& [name, bytes] : c.messages) board::write_file(c.netmail + "/" + name, bytes);
+  if (::unlink(c.internet_dat.c_str()) != 0 && errno != ENOENT)
+    throw std::runtime_error("cannot remove " + c.internet_dat + ": " + std::strerror(errno));
+  ::sync();
+}
+
+std::vector<std::string> messages_left(const Case& c) {
+  std::vector<std::string> names;
+  if (DIR* d = ::opendir(c.netmail.c_str())) {
+    while (const dirent* e = ::readdir(d))
+      if (e->d_name[0] != '.') names.push_back(e->d_name);
+    ::closedir(d);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace bench
