@@ -53,30 +53,39 @@ bool refill(File& f) {
   return true;
 }
 
-}  // namespace
-
-FilePtr open_read(const char* dos_path, Mode mode) {
-  auto f = std::make_unique<File>();
-  f->fd = open_existing(dos_path, O_RDONLY, f->host);
-  if (f->fd < 0) return nullptr;
+// A File for the open `fd`.  Its buffer is left as it is: reads fill it.
+// Made only once the open has worked, since most opens of a scan fail.
+FilePtr opened(int fd, std::string& host, Mode mode) {
+  FilePtr f(new File);
+  f->fd = fd;
+  f->host = std::move(host);
   f->mode = mode;
   return f;
 }
 
-FilePtr open_append(const char* dos_path) {
-  auto f = std::make_unique<File>();
-  f->fd = open_existing(dos_path, O_WRONLY | O_APPEND, f->host);
-  if (f->fd < 0 && errno == ENOENT && !f->host.empty()) {
-    // Neither the exact name nor another case of it: create it as written.
-    do f->fd = ::open(f->host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    while (f->fd < 0 && errno == EINTR);
-    if (f->fd >= 0) note_created(f->host);
-  }
-  if (f->fd < 0) return nullptr;
-  return f;
+}  // namespace
+
+FilePtr open_read(const char* dos_path, Mode mode) {
+  std::string host;
+  const int fd = open_existing(dos_path, O_RDONLY, host);
+  if (fd < 0) return nullptr;
+  return opened(fd, host, mode);
 }
 
-int get_byte(File& f) {
+FilePtr open_append(const char* dos_path) {
+  std::string host;
+  int fd = open_existing(dos_path, O_WRONLY | O_APPEND, host);
+  if (fd < 0 && errno == ENOENT && !host.empty()) {
+    // Neither the exact name nor another case of it: create it as written.
+    do fd = ::open(host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    while (fd < 0 && errno == EINTR);
+    if (fd >= 0) note_created(host);
+  }
+  if (fd < 0) return nullptr;
+  return opened(fd, host, Mode::binary);
+}
+
+int get_byte_slow(File& f) {
   for (;;) {
     if (f.eof || f.error) return -1;
     if (f.pos == f.len && !refill(f)) return -1;

@@ -39,9 +39,15 @@ FilePtr open_read(const char* dos_path, Mode mode);
 // missing.  Null with errno set on failure.
 FilePtr open_append(const char* dos_path);
 
+int get_byte_slow(File& f);
+
 // One byte, 0 to 255, or -1 at the end of the file or after a read error
-// (which sets `error`).  Once -1, always -1.
-int get_byte(File& f);
+// (which sets `error`).  Once -1, always -1.  A binary file's bytes come
+// straight from the buffer; the rest goes by get_byte_slow().
+inline int get_byte(File& f) {
+  if (f.mode == Mode::binary && f.pos < f.len) return f.buf[f.pos++];
+  return get_byte_slow(f);
+}
 
 // One line the way the board reads its text files: the bytes up to and
 // including the next LF, never more than size - 1, then a NUL.  A read that
