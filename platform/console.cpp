@@ -12,24 +12,36 @@
 namespace dos {
 namespace {
 
+// The terminal, opened at the first use: -1 when there is none.
+int tty_fd = -2;
+
 int tty() {
-  static const int fd = [] {
-    int f;
-    do f = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    while (f < 0 && errno == EINTR);
-    return f;
-  }();
-  return fd;
+  if (tty_fd == -2) {
+    do tty_fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    while (tty_fd < 0 && errno == EINTR);
+    if (tty_fd < 0) tty_fd = -1;
+  }
+  return tty_fd;
 }
 
-}  // namespace
+// What the last cursor operations left on the screen, as long as nothing
+// has been written to it since: a run at debug level 2 with its output in a
+// file moves to column 1 and clears the row for every user record, and
+// only the first such pair changes the screen.
+struct Screen {
+  unsigned long shown = 0;  // out_shown() after the last operation
+  bool known = false;       // the flags below hold
+  bool at_column1 = false;  // the cursor is in column 1
+  bool row_clear = false;   // the row is blank from the cursor on
+};
+Screen screen;
 
-bool con_present() { return tty() >= 0; }
+bool unchanged() { return screen.known && screen.shown == out_shown(); }
 
-bool con_raw(const char* bytes) {
+bool send(const char* bytes) {
   const int fd = tty();
   if (fd < 0) return false;
-  out_flush();
+  if (out_may_show()) out_flush();  // text before the cursor moves, in order
   std::size_t left = std::strlen(bytes);
   while (left > 0) {
     const ssize_t n = ::write(fd, bytes, left);
@@ -43,8 +55,32 @@ bool con_raw(const char* bytes) {
   return true;
 }
 
-void con_column1() { con_raw("\x1b[1G"); }
+void note(bool at_column1, bool row_clear) {
+  screen = {out_shown(), true, at_column1, row_clear};
+}
 
-void con_clreol() { con_raw("\x1b[K"); }
+}  // namespace
+
+bool con_present() { return tty() >= 0; }
+
+bool con_raw(const char* bytes) {
+  screen.known = false;
+  return send(bytes);
+}
+
+void con_column1() {
+  if (tty() < 0) return;
+  if (unchanged() && screen.at_column1) return;
+  if (send("\x1b[1G")) note(true, false);
+  else screen.known = false;
+}
+
+void con_clreol() {
+  if (tty() < 0) return;
+  if (unchanged() && screen.row_clear) return;
+  const bool at_column1 = unchanged() && screen.at_column1;
+  if (send("\x1b[K")) note(at_column1, true);
+  else screen.known = false;
+}
 
 }  // namespace dos

@@ -2,7 +2,10 @@
 // terminal (/dev/tty) as ANSI/VT sequences, never into standard output, so a
 // redirected log holds only the program's text.  With no terminal they do
 // nothing.  Standard output is flushed before each operation that reaches a
-// terminal, so text and cursor moves arrive in order.
+// terminal when it may reach the screen too (a terminal, a pipe), so text
+// and cursor moves arrive in order.  A cursor move or clear that would not
+// change the screen (the cursor already in column 1, the row already blank,
+// nothing written to the screen since) is not sent again.
 #pragma once
 
 namespace dos {

@@ -2,12 +2,14 @@
 // saw: none at the console, a block buffer when redirected.
 #include "platform/dos_stdout.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace dos {
@@ -21,17 +23,33 @@ struct Out {
   char held[kHold];
   std::size_t count = 0;
   bool terminal = false;
+  bool may_show = false;     // a terminal, or a pipe or socket that may lead to one
+  unsigned long shown = 0;   // writes that may have reached a screen
   bool failed = false;
 };
+
+bool leads_to_a_screen(bool terminal) {
+  if (terminal) return true;
+  struct stat st;
+  if (::fstat(STDOUT_FILENO, &st) != 0) return true;  // unknown: keep the order
+  return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
+}
 
 Out& out() {
   static Out* const o = [] {
     Out* p = new Out;
     p->terminal = ::isatty(STDOUT_FILENO) == 1;
+    p->may_show = leads_to_a_screen(p->terminal);
     std::atexit([] { out_flush(); });
     return p;
   }();
   return *o;
+}
+
+// After each piece of output.
+void written(Out& o) {
+  if (o.terminal) out_flush();
+  if (o.may_show) ++o.shown;
 }
 
 }  // namespace
@@ -55,12 +73,40 @@ void out_flush() {
 
 void out_write(const char* data, std::size_t size) {
   Out& o = out();
-  for (std::size_t i = 0; i < size; ++i) {
-    if (o.count + 2 > kHold) out_flush();
-    if (data[i] == '\n') o.held[o.count++] = '\r';
-    o.held[o.count++] = data[i];
+  while (size > 0) {
+    // The bytes up to the next LF go as they are, then the LF as CR LF.
+    const auto* lf = static_cast<const char*>(std::memchr(data, '\n', size));
+    std::size_t run = lf ? static_cast<std::size_t>(lf - data) : size;
+    size -= run;
+    while (run > 0) {
+      if (o.count == kHold) out_flush();
+      const std::size_t n = run < kHold - o.count ? run : kHold - o.count;
+      std::memcpy(o.held + o.count, data, n);
+      o.count += n;
+      data += n;
+      run -= n;
+    }
+    if (lf) {
+      if (o.count + 2 > kHold) out_flush();
+      o.held[o.count++] = '\r';
+      o.held[o.count++] = '\n';
+      ++data;
+      --size;
+    }
   }
-  if (o.terminal) out_flush();
+  written(o);
+}
+
+char* out_room(std::size_t size) {
+  Out& o = out();
+  if (o.count + size > kHold) out_flush();
+  return o.held + o.count;
+}
+
+void out_put(std::size_t used) {
+  Out& o = out();
+  o.count += used;
+  written(o);
 }
 
 void out_printf(const char* format, ...) {
@@ -86,6 +132,10 @@ void out_printf(const char* format, ...) {
 }
 
 bool out_is_terminal() { return out().terminal; }
+
+bool out_may_show() { return out().may_show; }
+
+unsigned long out_shown() { return out().shown; }
 
 bool out_failed() { return out().failed; }
 

@@ -1,6 +1,7 @@
 // Standard output as the board's programs write it: DOS text mode, so every
 // LF goes out as CR LF.  Written at once when it is a terminal, held in a
-// buffer otherwise; flushed before exit and before any console operation.
+// buffer otherwise; flushed before exit, and before any console operation
+// when it may reach the screen (console.h).
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,13 @@ namespace dos {
 // Writes `size` bytes in DOS text mode.
 void out_write(const char* data, std::size_t size);
 
+// Output put together in place, for lines written by the million: room for
+// `size` bytes (at most 64 KB) at the end of what is held, for bytes already
+// in DOS text mode (each LF written as CR LF); out_put() then takes the
+// `used` bytes written there, as out_write() would.
+char* out_room(std::size_t size);
+void out_put(std::size_t used);
+
 // printf into standard output, in DOS text mode.
 void out_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
@@ -18,6 +26,15 @@ void out_flush();
 
 // Whether standard output is a terminal.
 bool out_is_terminal();
+
+// Whether standard output may reach a screen: a terminal, or a pipe or a
+// socket, which may lead to one.  A file, or a device such as /dev/null,
+// does not.
+bool out_may_show();
+
+// How many pieces of output have gone where they may reach a screen; the
+// console uses it to know whether the screen may have changed.
+unsigned long out_shown();
 
 // Whether any write to standard output has failed so far.
 bool out_failed();

@@ -7,21 +7,22 @@
 #include <cstring>
 
 #include "common/decimal.h"
-#include "platform/console.h"
 #include "platform/dos_file.h"
 #include "platform/dos_stdout.h"
+#include "platform/file_map.h"
 #include "ptk/msg_header.h"
 #include "ptk/path_text.h"
+#include "ptk/user_line.h"
 #include "ptk/run_state.h"
 
 namespace ptk {
 namespace {
 
 // Reads the userrecs in the order of their offsets, straight through the
-// list in large blocks, so that a lookup costs a few reads rather than one
-// per record.  Offsets only grow, and by at most one record length, which is
-// far less than a block, so the reading never has to skip or seek; it works
-// on anything that reads in order.
+// list in large blocks, for a list that cannot be mapped (a pipe, say).
+// Offsets only grow, and by at most one record length, which is far less
+// than a block, so the reading never has to skip or seek; it works on
+// anything that reads in order.
 struct UserReader {
   dos::File& f;
   off_t start = 0;      // offset in the list of f.buf[0]
@@ -54,9 +55,53 @@ struct UserReader {
   }
 };
 
+// The userrecs of one search.  A list that is an ordinary file is read
+// through a mapping, which copies out the 52 bytes of each userrec and
+// nothing of the rest of its record; anything else through block reads.
+struct UserList {
+  dos::File& f;
+  dos::FileMap map;
+  bool mapped = false;
+  UserReader reader{f};
+
+  UserList(dos::File& file, std::uint64_t limit) : f(file) { mapped = dos::map_file(map, f.fd, limit); }
+  ~UserList() {
+    if (mapped) dos::unmap_file(map);
+  }
+  UserList(const UserList&) = delete;
+  UserList& operator=(const UserList&) = delete;
+
+  // The 52 bytes of the userrec at `offset`, or null when it is incomplete.
+  // They may be read until the next call; then intact() tells whether they
+  // were all the list's.
+  const std::uint8_t* at(off_t offset) {
+    if (mapped) return dos::map_at(map, static_cast<std::uint64_t>(offset), kUserRecSize);
+    return reader.at(offset);
+  }
+  bool intact() { return !mapped || dos::map_intact(map); }
+  // Whether the list still holds the userrec read at `offset`: a list cut
+  // short under the mapping reads as zeros past its new end on its last page.
+  bool still_holds(off_t offset) const {
+    return !mapped || dos::file_reaches(map, static_cast<std::uint64_t>(offset) + kUserRecSize);
+  }
+  int err() const { return mapped ? map.err : reader.err; }
+};
+
 void lower(char* s) {
   for (; *s; ++s)
     if (*s >= 'A' && *s <= 'Z') *s = static_cast<char>(*s + ('a' - 'A'));
+}
+
+// Whether the text of a field (up to its first NUL, never beyond `width`),
+// with A to Z in lower case, is `wanted` (already in lower case).
+bool same_name(const std::uint8_t* field, std::size_t width, const char* wanted) {
+  for (std::size_t i = 0; i < width; ++i) {
+    std::uint8_t c = field[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<std::uint8_t>(c + ('a' - 'A'));
+    if (c != static_cast<std::uint8_t>(wanted[i])) return false;
+    if (c == 0) return true;
+  }
+  return wanted[width] == '\0';
 }
 
 }  // namespace
@@ -85,35 +130,42 @@ std::int16_t user_ok(Run& r, char* touser) {
   }
   if (r.debug >= 1) dos::out_printf("\n\rSearching the user record for a match...\n\r");
 
-  UserReader reader{*list};
   std::int16_t result = 0;
-  for (r.unum = 1; r.unum < r.MAXUSERS; ++r.unum) {
-    const off_t offset = static_cast<off_t>(r.unum) * r.USER_REC_LEN;
-    const std::uint8_t* bytes = reader.at(offset);
-    if (bytes == nullptr) break;
-    userrec u;
-    decode_userrec(bytes, u);
-    char alias[kNameLen + 1];
-    char realname[kRealNameLen + 1];
-    field_text(alias, u.name, kNameLen);
-    field_text(realname, u.realname, kRealNameLen);
-    if (r.debug >= 2) {
-      dos::con_column1();
-      dos::con_clreol();
-      dos::out_printf("\rALIAS: %s  REALN: %s USERN: %d", alias, realname, r.unum);
+  int err = 0;
+  {
+    // Nothing at or past the end of the userrec of user MAXUSERS - 1 is read.
+    const auto limit = static_cast<std::uint64_t>(r.MAXUSERS - 1) * static_cast<std::uint64_t>(r.USER_REC_LEN) +
+                       kUserRecSize;
+    UserList users(*list, limit);
+    const std::int16_t maxusers = r.MAXUSERS;
+    const off_t reclen = r.USER_REC_LEN;
+    const bool show = r.debug >= 2;
+    off_t offset = reclen;
+    for (r.unum = 1; r.unum < maxusers; ++r.unum, offset += reclen) {
+      const std::uint8_t* bytes = users.at(offset);
+      if (bytes == nullptr) break;
+      if (show) {
+        userrec u;
+        decode_userrec(bytes, u);
+        if (!users.intact()) break;  // the list was cut short under the search
+        show_userrec(u, r.unum);
+      }
+      if (r.unum == 1) lower(touser);  // once the first record is there, for all of them
+      // The alias and the real name are compared where they lie.
+      const bool same = same_name(bytes + kNameOffset, kNameLen, touser) ||
+                        same_name(bytes + kRealNameOffset, kRealNameLen, touser);
+      if (!users.intact()) break;
+      if (same) {
+        if (users.still_holds(offset)) result = r.unum;
+        break;
+      }
     }
-    lower(touser);
-    lower(alias);
-    lower(realname);
-    if (std::strcmp(touser, alias) == 0 || std::strcmp(touser, realname) == 0) {
-      result = r.unum;
-      break;
-    }
+    err = users.err();
   }
   // A list that fails to read ends the search like its end, but the sysop
   // must hear of it: the message then waits for nothing it can see.
-  if (reader.err != 0)
-    dos::out_printf("\n\r%s (WWIV User File) could not be read (%s).\n\r", path, std::strerror(reader.err));
+  if (err != 0)
+    dos::out_printf("\n\r%s (WWIV User File) could not be read (%s).\n\r", path, std::strerror(err));
   dos::close(list);
   return result;
 }

@@ -1,8 +1,13 @@
 // Finding the addressee in USER.LST: by number, alias or real name.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/dos_path.h"
@@ -138,6 +143,50 @@ TEST_F(UserOkTest, UsersAbove255AreFoundAndUserListIsReadAnewEachTime) {
   users(list, 60);
   EXPECT_EQ(find("high"), 0);
   EXPECT_EQ(find("moved"), 256);
+}
+
+TEST_F(UserOkTest, ListShortenedOrReplacedDuringTheSearchIsNeverMisread) {
+  // The board rewrites USER.LST while lookups run: cut short inside a page
+  // (the rest of that page reads as zeros, which an empty addressee would
+  // match), then the whole list written back, then a copy renamed over it.
+  constexpr int kUsers = 3000;
+  std::vector<board::User> list;
+  for (int k = 1; k <= kUsers; ++k) list.push_back({"USER " + std::to_string(k), "REAL " + std::to_string(k)});
+  list.back() = {"LAST", "ONE"};
+  const std::string whole = board::user_lst(list, 1024);
+  const std::string path = dir_ / "USER.LST";
+  test::spit(path, whole);
+  r_.MAXUSERS = 32767;
+
+  std::atomic<bool> stop{false};
+  std::thread board_side([&] {
+    for (int round = 0; !stop; ++round) {
+      const off_t cut = (round % 7 + 1) * 400 * 1024 + 700;  // inside a record, past its userrec
+      if (::truncate(path.c_str(), cut) != 0) return;
+      std::this_thread::yield();
+      if (round % 2 == 0) {
+        test::spit(path, whole);
+      } else {
+        test::spit(dir_ / "USER.NEW", whole);
+        if (::rename((dir_ / "USER.NEW").c_str(), path.c_str()) != 0) return;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(50));  // whole for a while: lookups map it so
+    }
+  });
+  struct Case {
+    const char* addressee;
+    int user;  // or 0, when the list was short at the time
+  } cases[] = {{"last", kUsers}, {"", 0}, {"real.1999", 1999}, {"", 0}, {"user 2801", 2801}, {"", 0}};
+  int found = 0;
+  for (int i = 0; i < 6000; ++i) {
+    const Case& c = cases[i % 6];
+    const int got = find(c.addressee);
+    ASSERT_TRUE(got == c.user || got == 0) << "\"" << c.addressee << "\" gave " << got;
+    found += got != 0;
+  }
+  stop = true;
+  board_side.join();
+  EXPECT_GT(found, 0);  // the whole list was there some of the time
 }
 
 TEST_F(UserOkTest, MissingListAndDataDirWithoutBackslash) {

@@ -1,0 +1,151 @@
+// The mapping, its growth and release, and the guard against a shortened file.
+#include "platform/file_map.h"
+
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace dos {
+namespace detail {
+volatile std::sig_atomic_t map_cut = 0;
+}  // namespace detail
+
+namespace {
+
+// The mapping being read, for the handler.  One at a time: the tosser reads
+// one list at a time in one thread.
+unsigned char* volatile guarded_base = nullptr;
+volatile std::size_t guarded_size = 0;
+struct sigaction previous_bus;
+bool handler_installed = false;
+
+std::uintptr_t page_size() {
+  static const std::uintptr_t size = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  return size;
+}
+
+// A touch beyond the end of a shortened file: zero pages from the touched
+// page to the end of the mapping, so the copy finishes, and the mark.  A
+// SIGBUS anywhere else is not ours: the previous action is put back and
+// the fault, repeated on return, takes its course.
+void on_sigbus(int sig, siginfo_t* info, void* context) {
+  auto* const at = static_cast<unsigned char*>(info->si_addr);
+  unsigned char* const base = guarded_base;
+  const std::size_t size = guarded_size;
+  if (base != nullptr && at >= base && at < base + size) {
+    auto* const page = reinterpret_cast<unsigned char*>(reinterpret_cast<std::uintptr_t>(at) & ~(page_size() - 1));
+    const std::size_t rest = static_cast<std::size_t>(base + size - page);
+    if (::mmap(page, rest, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+      detail::map_cut = 1;
+      return;
+    }
+  }
+  ::sigaction(sig, &previous_bus, nullptr);
+  (void)context;
+}
+
+bool install_handler() {
+  if (handler_installed) return true;
+  struct sigaction sa = {};
+  sa.sa_sigaction = on_sigbus;
+  sa.sa_flags = SA_SIGINFO;
+  sigemptyset(&sa.sa_mask);
+  if (::sigaction(SIGBUS, &sa, &previous_bus) != 0) return false;
+  handler_installed = true;
+  return true;
+}
+
+void drop_mapping(FileMap& m) {
+  guarded_base = nullptr;
+  guarded_size = 0;
+  if (m.base != nullptr) ::munmap(const_cast<unsigned char*>(m.base), static_cast<std::size_t>(m.size));
+  m.base = nullptr;
+  m.size = m.readable = 0;
+}
+
+// Maps the file as far as it reaches now (`size` bytes, up to the limit).
+// False with `err` set when the system refuses; a file of no bytes maps to
+// nothing.
+bool map_size(FileMap& m, off_t file_size) {
+  std::uint64_t size = file_size > 0 ? static_cast<std::uint64_t>(file_size) : 0;
+  if (size > m.limit) size = m.limit;
+  if (size <= m.size) return true;
+  drop_mapping(m);
+  void* p = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, m.fd, 0);
+  if (p == MAP_FAILED) {
+    m.err = errno;
+    return false;
+  }
+  m.base = static_cast<const unsigned char*>(p);
+  m.size = m.readable = size;
+  detail::map_cut = 0;
+  guarded_size = static_cast<std::size_t>(size);
+  guarded_base = static_cast<unsigned char*>(p);
+  return true;
+}
+
+bool map_current(FileMap& m) {
+  struct stat st;
+  if (::fstat(m.fd, &st) != 0) {
+    m.err = errno;
+    return false;
+  }
+  return map_size(m, st.st_size);
+}
+
+}  // namespace
+
+bool map_file(FileMap& m, int fd, std::uint64_t limit) {
+  m = FileMap{};
+  m.fd = fd;
+  m.limit = limit;
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) {
+    errno = ENODEV;
+    return false;
+  }
+  if (!install_handler() || !map_size(m, st.st_size)) {
+    if (m.err != 0) errno = m.err;
+    drop_mapping(m);
+    return false;
+  }
+  return true;
+}
+
+void unmap_file(FileMap& m) {
+  drop_mapping(m);
+  m.fd = -1;
+}
+
+namespace detail {
+
+const unsigned char* map_at_slow(FileMap& m, std::uint64_t offset, std::size_t n) {
+  if (m.cut || m.err != 0) return nullptr;
+  if (offset + n > m.size) {
+    // Past the mapping: the file may have grown since it was mapped.
+    if (offset + n > m.limit || !map_current(m) || offset + n > m.size) return nullptr;
+    m.kept = offset / kMapStep * kMapStep;
+  }
+  if (offset >= m.kept + kMapStep) {
+    // Give back the pages passed.
+    const std::uint64_t to = offset / kMapStep * kMapStep;
+    if (::madvise(const_cast<unsigned char*>(m.base) + m.kept, static_cast<std::size_t>(to - m.kept), MADV_DONTNEED) != 0) {
+      // Refused: they stay until the mapping ends, more memory held and the same bytes read.
+    }
+    m.kept = to;
+  }
+  m.release_at = m.kept + kMapStep;
+  return m.base + offset;
+}
+
+}  // namespace detail
+
+bool file_reaches(const FileMap& m, std::uint64_t end) {
+  struct stat st;
+  return ::fstat(m.fd, &st) == 0 && st.st_size >= 0 && static_cast<std::uint64_t>(st.st_size) >= end;
+}
+
+}  // namespace dos
