@@ -10,6 +10,11 @@
 #include "platform/dos_stdout.h"
 
 namespace dos {
+
+namespace detail {
+bool no_terminal = false;
+}  // namespace detail
+
 namespace {
 
 // The terminal, opened at the first use: -1 when there is none.
@@ -19,7 +24,10 @@ int tty() {
   if (tty_fd == -2) {
     do tty_fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
     while (tty_fd < 0 && errno == EINTR);
-    if (tty_fd < 0) tty_fd = -1;
+    if (tty_fd < 0) {
+      tty_fd = -1;
+      detail::no_terminal = true;
+    }
   }
   return tty_fd;
 }
@@ -68,19 +76,23 @@ bool con_raw(const char* bytes) {
   return send(bytes);
 }
 
-void con_column1() {
+namespace detail {
+
+void column1_at_terminal() {
   if (tty() < 0) return;
   if (unchanged() && screen.at_column1) return;
   if (send("\x1b[1G")) note(true, false);
   else screen.known = false;
 }
 
-void con_clreol() {
+void clreol_at_terminal() {
   if (tty() < 0) return;
   if (unchanged() && screen.row_clear) return;
   const bool at_column1 = unchanged() && screen.at_column1;
   if (send("\x1b[K")) note(at_column1, true);
   else screen.known = false;
 }
+
+}  // namespace detail
 
 }  // namespace dos

@@ -10,11 +10,21 @@
 
 namespace dos {
 
+namespace detail {
+extern bool no_terminal;  // set once opening the terminal has failed
+void column1_at_terminal();
+void clreol_at_terminal();
+}  // namespace detail
+
 // Moves the cursor to column 1 of the row it is on.
-void con_column1();
+inline void con_column1() {
+  if (!detail::no_terminal) detail::column1_at_terminal();
+}
 
 // Clears from the cursor to the end of its row.
-void con_clreol();
+inline void con_clreol() {
+  if (!detail::no_terminal) detail::clreol_at_terminal();
+}
 
 // Writes raw bytes to the terminal; false when there is none.
 bool con_raw(const char* bytes);

@@ -13,15 +13,19 @@
 #include <string>
 
 namespace dos {
+
+namespace detail {
+Held held;
+}  // namespace detail
+
 namespace {
 
 constexpr std::size_t kHold = 1 << 16;
 
 // Plain storage without a destructor, so that the flush at exit finds it
-// whole whenever it runs.
+// whole whenever it runs.  What it holds runs from `held` to detail::held.at.
 struct Out {
   char held[kHold];
-  std::size_t count = 0;
   bool terminal = false;
   bool may_show = false;     // a terminal, or a pipe or socket that may lead to one
   unsigned long shown = 0;   // writes that may have reached a screen
@@ -40,11 +44,14 @@ Out& out() {
     Out* p = new Out;
     p->terminal = ::isatty(STDOUT_FILENO) == 1;
     p->may_show = leads_to_a_screen(p->terminal);
+    detail::held = {p->held, p->held + kHold, p->terminal || p->may_show};
     std::atexit([] { out_flush(); });
     return p;
   }();
   return *o;
 }
+
+std::size_t count(const Out& o) { return static_cast<std::size_t>(detail::held.at - o.held); }
 
 // After each piece of output.
 void written(Out& o) {
@@ -57,7 +64,7 @@ void written(Out& o) {
 void out_flush() {
   Out& o = out();
   const char* p = o.held;
-  std::size_t left = o.count;
+  std::size_t left = count(o);
   while (left > 0 && !o.failed) {
     const ssize_t n = ::write(STDOUT_FILENO, p, left);
     if (n < 0) {
@@ -68,28 +75,31 @@ void out_flush() {
     p += n;
     left -= static_cast<std::size_t>(n);
   }
-  o.count = 0;
+  detail::held.at = o.held;
 }
 
 void out_write(const char* data, std::size_t size) {
   Out& o = out();
+  char*& at = detail::held.at;
+  char* const end = o.held + kHold;
   while (size > 0) {
     // The bytes up to the next LF go as they are, then the LF as CR LF.
     const auto* lf = static_cast<const char*>(std::memchr(data, '\n', size));
     std::size_t run = lf ? static_cast<std::size_t>(lf - data) : size;
     size -= run;
     while (run > 0) {
-      if (o.count == kHold) out_flush();
-      const std::size_t n = run < kHold - o.count ? run : kHold - o.count;
-      std::memcpy(o.held + o.count, data, n);
-      o.count += n;
+      if (at == end) out_flush();
+      const std::size_t room = static_cast<std::size_t>(end - at);
+      const std::size_t n = run < room ? run : room;
+      std::memcpy(at, data, n);
+      at += n;
       data += n;
       run -= n;
     }
     if (lf) {
-      if (o.count + 2 > kHold) out_flush();
-      o.held[o.count++] = '\r';
-      o.held[o.count++] = '\n';
+      if (end - at < 2) out_flush();
+      *at++ = '\r';
+      *at++ = '\n';
       ++data;
       --size;
     }
@@ -97,17 +107,21 @@ void out_write(const char* data, std::size_t size) {
   written(o);
 }
 
-char* out_room(std::size_t size) {
+namespace detail {
+
+char* out_room_slow(std::size_t size) {
   Out& o = out();
-  if (o.count + size > kHold) out_flush();
-  return o.held + o.count;
+  if (count(o) + size > kHold) out_flush();
+  return held.at;
 }
 
-void out_put(std::size_t used) {
+void out_put_slow(std::size_t used) {
   Out& o = out();
-  o.count += used;
+  held.at += used;
   written(o);
 }
+
+}  // namespace detail
 
 void out_printf(const char* format, ...) {
   char small[512];

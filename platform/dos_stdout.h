@@ -11,12 +11,38 @@ namespace dos {
 // Writes `size` bytes in DOS text mode.
 void out_write(const char* data, std::size_t size);
 
+namespace detail {
+// Where the next byte of output goes and the end of the buffer (both null
+// before the first output), and whether each piece of output needs more
+// than its bytes added (written at once to a terminal, counted when it may
+// reach a screen).
+struct Held {
+  char* at = nullptr;
+  char* end = nullptr;
+  bool each_piece = true;
+};
+extern Held held;
+char* out_room_slow(std::size_t size);
+void out_put_slow(std::size_t used);
+}  // namespace detail
+
 // Output put together in place, for lines written by the million: room for
 // `size` bytes (at most 64 KB) at the end of what is held, for bytes already
 // in DOS text mode (each LF written as CR LF); out_put() then takes the
 // `used` bytes written there, as out_write() would.
-char* out_room(std::size_t size);
-void out_put(std::size_t used);
+inline char* out_room(std::size_t size) {
+  detail::Held& h = detail::held;
+  return static_cast<std::size_t>(h.end - h.at) >= size ? h.at : detail::out_room_slow(size);
+}
+
+inline void out_put(std::size_t used) {
+  detail::Held& h = detail::held;
+  if (h.each_piece) {
+    detail::out_put_slow(used);
+  } else {
+    h.at += used;
+  }
+}
 
 // printf into standard output, in DOS text mode.
 void out_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));

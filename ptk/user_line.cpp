@@ -7,6 +7,10 @@
 #include "platform/console.h"
 #include "platform/dos_stdout.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ptk {
 namespace {
 
@@ -25,6 +29,56 @@ void store_le64(char* p, std::uint64_t w) {
   if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
   std::memcpy(p, &w, sizeof w);
 }
+
+// The length of the text of each field and whether it holds an LF.
+struct Texts {
+  unsigned alias, realname;  // bytes before the first NUL, at most the width
+  bool plain;                // neither text holds an LF
+};
+
+#if defined(__SSE2__)
+// Sixteen bytes at a time: a bit for each byte equal to `c`.
+unsigned matches16(const std::uint8_t* p, char c) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c))));
+}
+
+// A field of 17 to 32 bytes as two overlapping pieces of 16, at its start
+// and at its end (decode_userrec copies it in the same two pieces); a bit
+// for each byte equal to `c`, and one just past the width.
+template <std::size_t kWidth>
+unsigned matches(const std::uint8_t* field, char c) {
+  static_assert(kWidth > 16 && kWidth <= 32);
+  return matches16(field, c) | matches16(field + kWidth - 16, c) << (kWidth - 16);
+}
+
+Texts texts_of(const userrec& u) {
+  const unsigned alias_nul = matches<kNameLen>(u.name, '\0') | 1u << kNameLen;
+  const unsigned real_nul = matches<kRealNameLen>(u.realname, '\0') | 1u << kRealNameLen;
+  Texts t;
+  t.alias = static_cast<unsigned>(std::countr_zero(alias_nul));
+  t.realname = static_cast<unsigned>(std::countr_zero(real_nul));
+  const unsigned lf = (matches<kNameLen>(u.name, '\n') & ((1u << t.alias) - 1)) |
+                      (matches<kRealNameLen>(u.realname, '\n') & ((1u << t.realname) - 1));
+  t.plain = lf == 0;
+  return t;
+}
+#else
+unsigned text_length(const std::uint8_t* field, std::size_t width, bool& lf) {
+  std::size_t n = 0;
+  for (; n < width && field[n] != 0; ++n) lf = lf || field[n] == '\n';
+  return static_cast<unsigned>(n);
+}
+
+Texts texts_of(const userrec& u) {
+  bool lf = false;
+  Texts t;
+  t.alias = text_length(u.name, kNameLen, lf);
+  t.realname = text_length(u.realname, kRealNameLen, lf);
+  t.plain = !lf;
+  return t;
+}
+#endif
 
 // The text of a field without an LF, `len` bytes: the whole field is
 // copied, in moves of a size known here, and only `len` bytes of it count.
@@ -72,21 +126,14 @@ char* put_number(char* p, int value) {
 }  // namespace
 
 void show_userrec(const userrec& u, std::int16_t unum) {
+  const Texts t = texts_of(u);
   dos::con_column1();
   dos::con_clreol();
   char* const line = dos::out_room(kLongest);
   char* p = put_text(line, kAlias, sizeof kAlias - 1);
-  const std::size_t alias = ::strnlen(reinterpret_cast<const char*>(u.name), kNameLen);
-  const std::size_t realname = ::strnlen(reinterpret_cast<const char*>(u.realname), kRealNameLen);
-  if (std::memchr(u.name, '\n', alias) == nullptr && std::memchr(u.realname, '\n', realname) == nullptr) {
-    p = put_plain<kNameLen>(p, u.name, alias);
-    p = put_text(p, kReal, sizeof kReal - 1);
-    p = put_plain<kRealNameLen>(p, u.realname, realname);
-  } else {
-    p = put_field(p, u.name, kNameLen);
-    p = put_text(p, kReal, sizeof kReal - 1);
-    p = put_field(p, u.realname, kRealNameLen);
-  }
+  p = t.plain ? put_plain<kNameLen>(p, u.name, t.alias) : put_field(p, u.name, kNameLen);
+  p = put_text(p, kReal, sizeof kReal - 1);
+  p = t.plain ? put_plain<kRealNameLen>(p, u.realname, t.realname) : put_field(p, u.realname, kRealNameLen);
   p = put_text(p, kNumber, sizeof kNumber - 1);
   p = put_number(p, unum);
   dos::out_put(static_cast<std::size_t>(p - line));

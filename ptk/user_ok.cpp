@@ -107,8 +107,13 @@ bool same_name(const std::uint8_t* field, std::size_t width, const char* wanted)
 }  // namespace
 
 void decode_userrec(const std::uint8_t* bytes, userrec& u) {
-  std::memcpy(u.name, bytes + kNameOffset, kNameLen);
-  std::memcpy(u.realname, bytes + kRealNameOffset, kRealNameLen);
+  // Each field in two overlapping pieces of 16 bytes, at its start and at
+  // its end, the pieces in which the debug display reads it back.
+  static_assert(kNameLen > 16 && kNameLen <= 32 && kRealNameLen > 16 && kRealNameLen <= 32);
+  std::memcpy(u.name, bytes + kNameOffset, 16);
+  std::memcpy(u.name + kNameLen - 16, bytes + kNameOffset + kNameLen - 16, 16);
+  std::memcpy(u.realname, bytes + kRealNameOffset, 16);
+  std::memcpy(u.realname + kRealNameLen - 16, bytes + kRealNameOffset + kRealNameLen - 16, 16);
 }
 
 std::int16_t user_ok(Run& r, char* touser) {
