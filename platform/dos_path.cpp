@@ -90,22 +90,43 @@ std::string step(const std::string& dir, std::string_view name) {
   return it == l.names.end() ? exact : join(dir, it->second);
 }
 
+// The last directory resolved, for the scan, which forms every message
+// path in the same directory: its root, its DOS text and its host path.
+struct LastDir {
+  std::string root, dirs, host;
+  bool valid = false;
+};
+LastDir& last_dir() {
+  static LastDir d;
+  return d;
+}
+
+// The last listing looked up, by its directory.
+struct LastListing {
+  std::string dir;
+  const Listing* listing = nullptr;
+};
+LastListing& last_listing() {
+  static LastListing l;
+  return l;
+}
+
 }  // namespace
 
 bool host_path(const char* dos_path, std::string& host) {
   std::string_view p(dos_path);
-  std::string root;
+  std::string_view root;
   if (p.size() >= 2 && p[1] == ':' &&
       ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
-    const char letter = static_cast<char>(p[0] & ~0x20);
-    const std::string var = std::string("PTK_DRIVE_") + letter;
-    const char* dir = std::getenv(var.c_str());
+    char var[] = "PTK_DRIVE_?";
+    var[sizeof var - 2] = static_cast<char>(p[0] & ~0x20);
+    const char* dir = std::getenv(var);
     if (dir == nullptr || *dir == '\0') {
       errno = ENOENT;
       return false;
     }
     root = dir;
-    while (root.size() > 1 && root.back() == '/') root.pop_back();
+    while (root.size() > 1 && root.back() == '/') root.remove_suffix(1);
     p.remove_prefix(2);
   } else if (!p.empty() && is_sep(p[0])) {
     root = "/";
@@ -115,31 +136,43 @@ bool host_path(const char* dos_path, std::string& host) {
   const auto last = p.find_last_of("\\/");
   std::string_view dirs = last == std::string_view::npos ? std::string_view{} : p.substr(0, last + 1);
   std::string_view leaf = last == std::string_view::npos ? p : p.substr(last + 1);
-  const std::string key = root + '\0' + std::string(dirs);
-  auto& memo = resolved_dirs();
-  auto it = memo.find(key);
-  if (it == memo.end()) {
-    std::string cur = root;
-    std::size_t i = 0;
-    while (i < dirs.size()) {
-      std::size_t j = i;
-      while (j < dirs.size() && !is_sep(dirs[j])) ++j;
-      if (j > i) cur = step(cur, dirs.substr(i, j - i));
-      i = j + 1;
+  LastDir& recent = last_dir();
+  if (!recent.valid || recent.root != root || recent.dirs != dirs) {
+    const std::string key = std::string(root) + '\0' + std::string(dirs);
+    auto& memo = resolved_dirs();
+    auto it = memo.find(key);
+    if (it == memo.end()) {
+      std::string cur(root);
+      std::size_t i = 0;
+      while (i < dirs.size()) {
+        std::size_t j = i;
+        while (j < dirs.size() && !is_sep(dirs[j])) ++j;
+        if (j > i) cur = step(cur, dirs.substr(i, j - i));
+        i = j + 1;
+      }
+      it = memo.emplace(key, cur).first;
     }
-    it = memo.emplace(key, cur).first;
+    recent = {std::string(root), std::string(dirs), it->second, true};
   }
-  host = join(it->second, leaf);
+  host = join(recent.host, leaf);
   return true;
 }
 
 bool case_match(const std::string& host, std::string& found) {
-  std::string dir, name;
-  split(host, dir, name);
-  const Listing& l = listing_of(dir);
-  auto it = l.names.find(lower(name));
-  if (it == l.names.end() || it->second == name) return false;
-  found = join(dir == "." && host.find('/') == std::string::npos ? "" : dir, it->second);
+  const auto slash = host.rfind('/');
+  const std::string_view dir = slash == std::string::npos ? std::string_view(".")
+                               : slash == 0             ? std::string_view("/")
+                                                        : std::string_view(host).substr(0, slash);
+  const std::string_view name = slash == std::string::npos ? std::string_view(host) : std::string_view(host).substr(slash + 1);
+  LastListing& recent = last_listing();
+  if (recent.listing == nullptr || recent.dir != dir) recent = {std::string(dir), &listing_of(std::string(dir))};
+  static std::string key;  // the name in lower case, kept to spare an allocation per lookup
+  key.assign(name);
+  for (char& c : key)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  auto it = recent.listing->names.find(key);
+  if (it == recent.listing->names.end() || it->second == name) return false;
+  found = join(slash == std::string::npos ? "" : recent.dir, it->second);
   return true;
 }
 
@@ -162,6 +195,8 @@ void note_removed(const std::string& host) {
 void forget_listings() {
   listings().clear();
   resolved_dirs().clear();
+  last_dir() = {};
+  last_listing() = {};
 }
 
 }  // namespace dos
