@@ -109,13 +109,27 @@ void check_same(const Options& o, const Case& c, const std::vector<std::string>&
 
 // One floor run; it must leave the same messages as PTK left.
 bench::Timed run_floor(const Options& o, const Case& c, const std::string& way,
-                       const std::vector<std::string>& ptk_left) {
+                       const std::vector<std::string>& ptk_left, long long output_bytes = 0) {
+  const std::string out = c.dir + ".floor.out";
+  ::unlink(out.c_str());
   bench::restore(c);
-  const bench::Timed t = bench::run_timed(o.floor, {way}, c.dir, c.dir + ".floor.out", c.dir + ".floor.err");
+  std::vector<std::string> args = {way};
+  if (output_bytes > 0) args.insert(args.end(), {"--write", std::to_string(output_bytes)});
+  const bench::Timed t = bench::run_timed(o.floor, args, c.dir, out, c.dir + ".floor.err");
   if (t.status != 0) throw std::runtime_error("ptk_floor " + way + " failed on " + c.title);
   if (bench::messages_left(c) != ptk_left)
     throw std::runtime_error("ptk_floor " + way + " left other messages than PTK on " + c.title);
   return t;
+}
+
+// The floor's cheapest way of the case.
+void pick_best(Result& r) {
+  double best = 0;
+  for (const auto& [way, s] : r.floor)
+    if (r.best_way.empty() || s.median() < best) {
+      best = s.median();
+      r.best_way = way;
+    }
 }
 
 Result measure(const Options& o, const Case& c, const std::vector<std::string>& ways) {
@@ -130,12 +144,8 @@ Result measure(const Options& o, const Case& c, const std::vector<std::string>& 
     } else if (bench::messages_left(c) != left) throw std::runtime_error("PTK runs differ on " + c.title);
     for (const std::string& way : ways) r.floor[way].add(run_floor(o, c, way, left));
   }
-  double best = 0;
-  for (const auto& [way, s] : r.floor)
-    if (r.best_way.empty() || s.median() < best) {
-      best = s.median();
-      r.best_way = way;
-    }
+  pick_best(r);
+  const double best = r.floor.at(r.best_way).median();
   std::fprintf(stderr, "  %-45s PTK %8.3f s, floor %8.3f s (%s)\n", c.title.c_str(), r.ptk.median(), best,
                r.best_way.c_str());
   return r;
@@ -179,12 +189,16 @@ void print_tables(const std::vector<Result>& results, const Result* level2, cons
   }
 
   if (level2 == nullptr) return;
-  std::printf("\nDebug level 2 on the lookup case, standard output to a file (runs taking turns with level 0):\n\n");
-  std::printf("| Run | PTK median | Output | Peak memory | Ratio to level 0 |\n|---|---:|---:|---:|---:|\n");
-  std::printf("| level 0 | %s | %lld bytes | %s | 1.00 |\n", seconds(level0->ptk.median()).c_str(), level0->out_bytes,
+  const Samples& f = level2->floor.at(level2->best_way);
+  std::printf("\nDebug level 2 on the lookup case, standard output to a file (runs taking turns with level 0; the\n"
+              "floor also writes as many bytes as PTK prints, in blocks of 64 KB):\n\n");
+  std::printf("| Run | PTK median | Floor median | Ratio | Output | PTK peak memory | Level 2 / level 0 |\n");
+  std::printf("|---|---:|---:|---:|---:|---:|---:|\n");
+  std::printf("| level 0 | %s | | | %lld bytes | %s | |\n", seconds(level0->ptk.median()).c_str(), level0->out_bytes,
               megabytes(level0->ptk.peak_kb).c_str());
-  std::printf("| level 2 (/D2) | %s | %lld bytes | %s | %.2f |\n", seconds(level2->ptk.median()).c_str(),
-              level2->out_bytes, megabytes(level2->ptk.peak_kb).c_str(), level2->ptk.median() / level0->ptk.median());
+  std::printf("| level 2 (/D2) | %s | %s (%s) | %.2f | %lld bytes | %s | %.2f |\n", seconds(level2->ptk.median()).c_str(),
+              seconds(f.median()).c_str(), level2->best_way.c_str(), level2->ptk.median() / f.median(), level2->out_bytes,
+              megabytes(level2->ptk.peak_kb).c_str(), level2->ptk.median() / level0->ptk.median());
 }
 
 Options parse(int argc, char** argv) {
@@ -256,8 +270,12 @@ int main(int argc, char** argv) {
       for (int rep = 0; rep < o.reps; ++rep) {
         level0.ptk.add(run_ptk(o, *lookup, {}, level0));
         level2.ptk.add(run_ptk(o, *lookup, {"/D2"}, level2));
+        const std::vector<std::string> left = bench::messages_left(*lookup);
         if (rep == 0 && !o.same_as.empty()) check_same(o, *lookup, {"/D2"}, outcome(*lookup));
+        for (const char* way : {"window", "map"})
+          level2.floor[way].add(run_floor(o, *lookup, way, left, level2.out_bytes));
       }
+      pick_best(level2);
       std::fprintf(stderr, "  %-45s PTK %8.3f s at level 0, %8.3f s at level 2\n", lookup->title.c_str(),
                    level0.ptk.median(), level2.ptk.median());
     }

@@ -5,7 +5,9 @@
 // pass from user 1 for every name) and, for users 1 to 255, appends a
 // record with one write, flushes it to disk and deletes the message.  It
 // prints nothing, converts no text and formats no number beyond the file
-// names; WAY says how USER.LST is read (floor_user_list.h).
+// names; WAY says how USER.LST is read (floor_user_list.h).  With --write N
+// it also writes N bytes to standard output in blocks of 64 KB, as many as
+// a run at debug level 2 prints, without putting any of them together.
 //
 // Names are found case-blind as on the board: a directory or PTK.CFG by one
 // listing of its parent, a message file under another case by one listing
@@ -125,6 +127,18 @@ bool load(Board& b) {
   return true;
 }
 
+// Writes `count` bytes to standard output in blocks of 64 KB.
+void write_bytes(long long count) {
+  static char block[1 << 16];
+  std::memset(block, 'x', sizeof block);
+  while (count > 0) {
+    const std::size_t n = count < static_cast<long long>(sizeof block) ? static_cast<std::size_t>(count) : sizeof block;
+    const ssize_t w = ::write(1, block, n);
+    if (w <= 0) std::exit(1);
+    count -= w;
+  }
+}
+
 const char kHead[] = "\x03" "1Your mail from \x03" "4\x03" "1 has arrived via INTERNET.\r\n\r";
 const char kTail[] = "\x03" "7\r\n\r---Postwick mail tosser\x03" "0\r\n\r";
 
@@ -132,8 +146,9 @@ const char kTail[] = "\x03" "7\r\n\r---Postwick mail tosser\x03" "0\r\n\r";
 
 int main(int argc, char** argv) {
   Way way;
-  if (argc != 2 || !floor_run::way_named(argv[1], way)) {
-    std::fprintf(stderr, "usage: ptk_floor pread|block|window|map  (in the board's directory)\n");
+  const bool write = argc == 4 && std::strcmp(argv[2], "--write") == 0;
+  if ((argc != 2 && !write) || !floor_run::way_named(argv[1], way)) {
+    std::fprintf(stderr, "usage: ptk_floor pread|block|window|map [--write N]  (in the board's directory)\n");
     return 2;
   }
   Board b;
@@ -199,5 +214,6 @@ int main(int argc, char** argv) {
     ::close(out);
     ::unlink(opened);
   }
+  if (write) write_bytes(std::atoll(argv[3]));
   return 0;
 }

@@ -20,7 +20,13 @@ Held held;
 
 namespace {
 
-constexpr std::size_t kHold = 1 << 16;
+// Output to a file goes in whole blocks of 64 KB, so that every write but
+// the last begins and ends on a block boundary of the file, which the
+// system takes fastest.  The buffer holds a block and a little more: a
+// piece of output put together in place never has to be split.
+constexpr std::size_t kBlock = 1 << 16;
+constexpr std::size_t kSlack = 4096;
+constexpr std::size_t kHold = kBlock + kSlack;
 
 // Plain storage without a destructor, so that the flush at exit finds it
 // whole whenever it runs.  What it holds runs from `held` to detail::held.at.
@@ -61,20 +67,41 @@ void written(Out& o) {
 
 }  // namespace
 
-void out_flush() {
-  Out& o = out();
-  const char* p = o.held;
-  std::size_t left = count(o);
-  while (left > 0 && !o.failed) {
-    const ssize_t n = ::write(STDOUT_FILENO, p, left);
+namespace {
+
+// Writes `size` bytes of what is held; false, and `failed` for good, when
+// standard output refuses them.
+bool write_out(Out& o, const char* p, std::size_t size) {
+  while (size > 0 && !o.failed) {
+    const ssize_t n = ::write(STDOUT_FILENO, p, size);
     if (n < 0) {
       if (errno == EINTR) continue;
       o.failed = true;
       break;
     }
     p += n;
-    left -= static_cast<std::size_t>(n);
+    size -= static_cast<std::size_t>(n);
   }
+  return !o.failed;
+}
+
+// Writes the whole blocks held and keeps the rest (less than a block).
+void flush_blocks(Out& o) {
+  const std::size_t held = count(o);
+  const std::size_t whole = held / kBlock * kBlock;
+  if (!write_out(o, o.held, whole)) {
+    detail::held.at = o.held;
+    return;
+  }
+  std::memmove(o.held, o.held + whole, held - whole);
+  detail::held.at = o.held + (held - whole);
+}
+
+}  // namespace
+
+void out_flush() {
+  Out& o = out();
+  write_out(o, o.held, count(o));
   detail::held.at = o.held;
 }
 
@@ -88,7 +115,7 @@ void out_write(const char* data, std::size_t size) {
     std::size_t run = lf ? static_cast<std::size_t>(lf - data) : size;
     size -= run;
     while (run > 0) {
-      if (at == end) out_flush();
+      if (at == end) flush_blocks(o);
       const std::size_t room = static_cast<std::size_t>(end - at);
       const std::size_t n = run < room ? run : room;
       std::memcpy(at, data, n);
@@ -97,7 +124,7 @@ void out_write(const char* data, std::size_t size) {
       run -= n;
     }
     if (lf) {
-      if (end - at < 2) out_flush();
+      if (end - at < 2) flush_blocks(o);
       *at++ = '\r';
       *at++ = '\n';
       ++data;
@@ -111,7 +138,7 @@ namespace detail {
 
 char* out_room_slow(std::size_t size) {
   Out& o = out();
-  if (count(o) + size > kHold) out_flush();
+  if (count(o) + size > kHold) flush_blocks(o);
   return held.at;
 }
 

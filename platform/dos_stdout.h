@@ -27,7 +27,7 @@ void out_put_slow(std::size_t used);
 }  // namespace detail
 
 // Output put together in place, for lines written by the million: room for
-// `size` bytes (at most 64 KB) at the end of what is held, for bytes already
+// `size` bytes (at most 4 KB) at the end of what is held, for bytes already
 // in DOS text mode (each LF written as CR LF); out_put() then takes the
 // `used` bytes written there, as out_write() would.
 inline char* out_room(std::size_t size) {
