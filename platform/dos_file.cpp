@@ -101,6 +101,15 @@ int get_byte_slow(File& f) {
   }
 }
 
+std::size_t get_bytes(File& f, const unsigned char*& data) {
+  if (f.mode != Mode::binary || f.eof || f.error) return 0;
+  if (f.pos == f.len && !refill(f)) return 0;
+  data = f.buf + f.pos;
+  const std::size_t n = f.len - f.pos;
+  f.pos = f.len;
+  return n;
+}
+
 bool get_line(char* line, std::size_t size, File& f) {
   std::size_t n = 0;
   while (n + 1 < size) {

@@ -49,6 +49,12 @@ inline int get_byte(File& f) {
   return get_byte_slow(f);
 }
 
+// The bytes that follow in a binary file, as many as its buffer holds at
+// once (refilled when it is empty): their count, and in `data` where they
+// are, valid until the next read.  0 at the end of the file or after a read
+// error, as get_byte() gives -1.  They count as read.
+std::size_t get_bytes(File& f, const unsigned char*& data);
+
 // One line the way the board reads its text files: the bytes up to and
 // including the next LF, never more than size - 1, then a NUL.  A read that
 // begins at the end stores nothing, leaves `line` as it was and returns false.

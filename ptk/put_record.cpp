@@ -37,13 +37,24 @@ bool compose_record(std::string& rec, dos::File& in, std::int16_t unum, const ch
   put_text(rec, kSeparator);
 
   for (std::size_t index = 0; index < kTextSkip; ++index) dos::get_byte(in);
-  for (int c = dos::get_byte(in); c >= 0; c = dos::get_byte(in)) {
-    const auto ch = static_cast<unsigned char>(c);
-    if (ch > 0x01) {
-      if (ch == '\n') rec += '\r';
-      rec += static_cast<char>(ch);
+  // The text byte by byte, taken a buffer of the message at a time.
+  const unsigned char* text;
+  for (std::size_t n; (n = dos::get_bytes(in, text)) > 0;) {
+    const std::size_t at = rec.size();
+    rec.resize(at + 3 * n);  // a CR becomes three bytes, the most any byte does
+    char* out = rec.data() + at;
+    for (std::size_t i = 0; i < n; ++i) {
+      const unsigned char ch = text[i];
+      if (ch > 0x01) {
+        if (ch == '\n') *out++ = '\r';
+        *out++ = static_cast<char>(ch);
+      }
+      if (ch == '\r' || ch <= 0x01) {
+        *out++ = '\r';
+        *out++ = '\n';
+      }
     }
-    if (ch == '\r' || ch <= 0x01) rec += "\r\n";
+    rec.resize(static_cast<std::size_t>(out - rec.data()));
   }
 
   put_text(rec, "\x03" "7\n\r---Postwick mail tosser");
