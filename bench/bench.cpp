@@ -5,9 +5,12 @@
 //   ptk_bench --ptk PTK --floor ptk_floor --dir DIR [--reps N] [--pread]
 //             [--same-as OTHER_PTK] [--only TEXT]
 //
-// The boards are made under DIR (about 100 MB; on the disk the board would
+// The boards are made under DIR (about 150 MB; on the disk the board would
 // live on, since every delivery is flushed to it).  Every run starts from
-// the board as it was made.  --pread adds one positioned read per userrec
+// the board as it was made, all of it flushed to disk and USER.LST read
+// back into memory from the disk (one case has it just written instead:
+// the kernel holds the two in pages of different sizes, and a mapped pass
+// over the list costs several times as much in small ones).  --pread adds one positioned read per userrec
 // to the floor's ways of reading USER.LST on every board, not only the
 // small ones (it takes half a minute a run on the biggest).  --same-as runs
 // another PTK build once on every board and stops unless its output, its
@@ -248,6 +251,7 @@ int main(int argc, char** argv) {
     add(bench::lookup_case(o.dir, 32766));
     add(bench::delivery_case(o.dir));
     for (int users : {1000, 4000, 16000}) add(bench::lookup_case(o.dir, users));
+    add(bench::lookup_case(o.dir, 32766, bench::ListState::as_written));
 
     std::fprintf(stderr, "Timing %d runs of each, PTK and floor taking turns:\n", o.reps);
     std::vector<Result> results;
