@@ -36,16 +36,8 @@ const std::string kBanner =
     "[SETUP]  by the PTK developers\r\n\r";
 
 std::string prompts(const std::vector<std::string>& shown) {
-  const char* const headings[] = {
-      "FRONTDOOR NetMail DIR (With Trailing Slash!)",
-      "WWIV's DATA Directory (With Trailing Slash!)",
-      "Your BBS's Name",
-      "ENTER the MAXIMUM SEARCH THRESHOLD",
-      "ENTER the MAXIMUM NUMBER OF USERS (As defined in your INIT file)",
-      "ENTER the LENGTH OF YOUR WWIV USER RECORD. (RETURN if it is STOCK)",
-  };
   std::string out;
-  for (int i = 0; i < 6; ++i) out += std::string(headings[i]) + "\r\n\r    " + shown[i];
+  for (int i = 0; i < 6; ++i) out += std::string(kHeadings[i]) + "\r\n\r    " + shown[i];
   return out;
 }
 

@@ -15,6 +15,15 @@ namespace setup_test {
 namespace fs = std::filesystem;
 
 // One line of the file per row, as the bytes stand on disk.
+const char* const kHeadings[6] = {
+    "FRONTDOOR NetMail DIR (With Trailing Slash!)",
+    "WWIV's DATA Directory (With Trailing Slash!)",
+    "Your BBS's Name",
+    "ENTER the MAXIMUM SEARCH THRESHOLD",
+    "ENTER the MAXIMUM NUMBER OF USERS (As defined in your INIT file)",
+    "ENTER the LENGTH OF YOUR WWIV USER RECORD. (RETURN if it is STOCK)",
+};
+
 const std::string kDefaultCfg = std::string(
     "\x43\x3A\x5C\x46\x44\x5C\x4E\x45\x54\x4D\x41\x49\x4C\x5C\x0D\x0A"
     "\x43\x3A\x5C\x57\x57\x49\x56\x5C\x44\x41\x54\x41\x5C\x0D\x0A"

@@ -31,6 +31,9 @@ class TempDirTest : public ::testing::Test {
 // The 69 bytes of PTK.CFG written from the defaults.
 extern const std::string kDefaultCfg;
 
+// The form's six headings, in the form's order.
+extern const char* const kHeadings[6];
+
 // The path of the setup program under test.
 const char* setup_binary();
 

@@ -21,15 +21,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const char* const kHeadings[6] = {
-    "FRONTDOOR NetMail DIR (With Trailing Slash!)",
-    "WWIV's DATA Directory (With Trailing Slash!)",
-    "Your BBS's Name",
-    "ENTER the MAXIMUM SEARCH THRESHOLD",
-    "ENTER the MAXIMUM NUMBER OF USERS (As defined in your INIT file)",
-    "ENTER the LENGTH OF YOUR WWIV USER RECORD. (RETURN if it is STOCK)",
-};
-
 const char kNotice[] = "Configuration file NOT found...Please Wait...";
 
 // The shell paints a blue background before setup starts, so the tests can
