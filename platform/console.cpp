@@ -69,8 +69,6 @@ void note(bool at_column1, bool row_clear) {
 
 }  // namespace
 
-bool con_present() { return tty() >= 0; }
-
 bool con_raw(const char* bytes) {
   screen.known = false;
   return send(bytes);

@@ -29,7 +29,4 @@ inline void con_clreol() {
 // Writes raw bytes to the terminal; false when there is none.
 bool con_raw(const char* bytes);
 
-// Whether a controlling terminal could be opened.
-bool con_present();
-
 }  // namespace dos

@@ -151,22 +151,6 @@ bool close(FilePtr& f) {
   return fd < 0 || ::close(fd) == 0;
 }
 
-bool remove(const char* dos_path) {
-  std::string host;
-  if (!host_path(dos_path, host)) return false;
-  if (::unlink(host.c_str()) == 0) {
-    note_removed(host);
-    return true;
-  }
-  if (errno != ENOENT) return false;
-  std::string other;
-  if (!case_match(host, other)) {
-    errno = ENOENT;
-    return false;
-  }
-  return remove_host(other);
-}
-
 bool remove_host(const std::string& host) {
   if (::unlink(host.c_str()) != 0) return false;
   note_removed(host);

@@ -66,9 +66,6 @@ bool write_all(File& f, const void* data, std::size_t size);
 // Closes the file; false with errno set when the system reports a failure.
 bool close(FilePtr& f);
 
-// Deletes by DOS path text, case-blind.  False with errno set on failure.
-bool remove(const char* dos_path);
-
 // Deletes the very file that `host` names (as kept in File::host).
 bool remove_host(const std::string& host);
 

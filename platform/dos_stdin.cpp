@@ -170,8 +170,6 @@ void in_line(char* line, std::size_t size) {
   line[n] = '\0';
 }
 
-bool in_ended() { return in().ended; }
-
 const std::string& in_problem() { return in().problem; }
 
 }  // namespace dos

@@ -24,9 +24,6 @@ namespace dos {
 // longer line is read and dropped.  The LF is not stored.
 void in_line(char* line, std::size_t size);
 
-// Whether the input has ended.
-bool in_ended();
-
 // What went wrong with standard input or the terminal, if anything did
 // (empty when nothing did).  A failed read also ends the input.
 const std::string& in_problem();

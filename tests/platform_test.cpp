@@ -64,7 +64,7 @@ TEST_F(DosPathTest, ExactNameWinsAndAppendKeepsTheExistingName) {
   dos::close(f);
   EXPECT_EQ(test::names_in(dir_ / "DATA"), (std::vector<std::string>{"New.Dat", "internet.dat"}));
   EXPECT_EQ(read("C:\\DATA\\NEW.DAT"), "");
-  EXPECT_TRUE(dos::remove("C:\\DATA\\NEW.DAT"));
+  EXPECT_TRUE(dos::remove_host(dir_ / "DATA/New.Dat"));
   EXPECT_EQ(read("C:\\DATA\\NEW.DAT"), "(none)");
   EXPECT_EQ(test::names_in(dir_ / "DATA"), std::vector<std::string>{"internet.dat"});
 
