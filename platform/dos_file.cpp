@@ -74,10 +74,13 @@ FilePtr open_read(const char* dos_path, Mode mode) {
 
 FilePtr open_append(const char* dos_path) {
   std::string host;
-  int fd = open_existing(dos_path, O_WRONLY | O_APPEND, host);
+  // Read access too, so the end of the file can be looked at before writing;
+  // a file we may write but not read is still appended to.
+  int fd = open_existing(dos_path, O_RDWR | O_APPEND, host);
+  if (fd < 0 && errno == EACCES) fd = open_existing(dos_path, O_WRONLY | O_APPEND, host);
   if (fd < 0 && errno == ENOENT && !host.empty()) {
     // Neither the exact name nor another case of it: create it as written.
-    do fd = ::open(host.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    do fd = ::open(host.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
     while (fd < 0 && errno == EINTR);
     if (fd >= 0) note_created(host);
   }

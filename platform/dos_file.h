@@ -36,7 +36,8 @@ using FilePtr = std::unique_ptr<File>;
 FilePtr open_read(const char* dos_path, Mode mode);
 
 // Opens for appending, creating the file (named as written) when it is
-// missing.  Null with errno set on failure.
+// missing; for reading as well where the file's permissions allow.  Null
+// with errno set on failure.
 FilePtr open_append(const char* dos_path);
 
 int get_byte_slow(File& f);

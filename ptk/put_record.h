@@ -21,6 +21,11 @@ namespace ptk {
 // Our words between "---Postwick mail tosser" and the closing colour code.
 extern const char kAuthorshipNotice[];
 
+// The bytes that follow the user byte in every record (piece 2's start).
+inline constexpr char kRecordOpening[] = "\x03" "1Your mail from \x03" "4";
+// The bytes before the closing NUL, as they stand on disk (piece 5's end).
+inline constexpr char kRecordEnd[] = "\x03" "0\r\n\r";
+
 // Appends to `rec` the bytes of one whole record, reading the message text
 // from `in`, which stands at byte 190.  False when reading the message
 // failed other than at its end: the record is then not to be delivered.
@@ -31,8 +36,10 @@ struct Run;
 enum class PutResult { written, read_failed, write_failed };
 
 // Writes the record for `unum` and `from` to the open `out` with one append
-// and flushes it to disk.  A record that cannot be written whole is cut off
-// again, so INTERNET.DAT keeps its length from before.
+// and flushes it to disk, holding INTERNET.DAT's lock meanwhile.  A piece of
+// a record a stopped run left at the end is cut off first.  A record that
+// cannot be written whole is cut off again, so INTERNET.DAT keeps its length
+// from before.
 PutResult putRecord(Run& r);
 
 // Cuts INTERNET.DAT back to its length before the current record.
