@@ -1,7 +1,6 @@
-// A run stopped while it appended a record (killed, or the machine lost
-// power) can leave the record's beginning at the end of INTERNET.DAT: the
-// kernel copies a long write a page at a time, and a kill lands between two
-// pages.  The message of that record was not deleted, so the next run
+// A run killed while it appended a record can leave the record's beginning
+// at the end of INTERNET.DAT: the kernel copies a long write a page at a
+// time, and a kill lands between two pages.  The message of that record was not deleted, so the next run
 // writes the record again; the piece must go first, or it would run into
 // the next record and the board would show that mail to the wrong user.
 //
