@@ -7,7 +7,9 @@
 #include "platform/console.h"
 #include "platform/dos_stdout.h"
 
-#if defined(__SSE2__)
+// PTK_PLAIN_SCAN builds the byte-by-byte scan on x86 too, so its tests run.
+#if defined(__SSE2__) && !defined(PTK_PLAIN_SCAN)
+#define PTK_SSE2_SCAN 1
 #include <emmintrin.h>
 #endif
 
@@ -36,7 +38,7 @@ struct Texts {
   bool plain;                // neither text holds an LF
 };
 
-#if defined(__SSE2__)
+#if defined(PTK_SSE2_SCAN)
 // Sixteen bytes at a time: a bit for each byte equal to `c`.
 unsigned matches16(const std::uint8_t* p, char c) {
   const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
