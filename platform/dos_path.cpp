@@ -45,11 +45,11 @@ std::string lower(std::string_view s) {
 void split(const std::string& host, std::string& dir, std::string& name) {
   const auto slash = host.rfind('/');
   if (slash == std::string::npos) {
-    dir = ".";
+    dir.assign(1, '.');
     name = host;
   } else {
-    dir = slash == 0 ? "/" : host.substr(0, slash);
-    name = host.substr(slash + 1);
+    dir.assign(host, 0, slash == 0 ? 1 : slash);
+    name.assign(host, slash + 1);
   }
 }
 
