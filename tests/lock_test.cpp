@@ -1,5 +1,6 @@
 // Two runs at once on one netmail directory: cron may start a run while the
-// last is still going, and no message may be delivered twice for it.
+// last is still going, and no message may be delivered twice for it.  And
+// two runs on two netmail directories that deliver into one INTERNET.DAT.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ptk/put_record.h"
 #include "tests/board_fixture.h"
 
 namespace {
@@ -82,6 +84,44 @@ TEST_F(Board, OverlappingRunsDeliverEachMessageOnce) {
   EXPECT_EQ(count.size(), 300u);
   for (const auto& [n, times] : count) EXPECT_EQ(times, 1) << n;
   EXPECT_TRUE(netmail().empty());
+}
+
+TEST_F(Board, RunsOnTwoNetmailDirectoriesTakeTurnsAtOneInternetDat) {
+  // A second board directory whose PTK.CFG sends its own netmail into our
+  // data directory.
+  board::make_dir(dir_ / "NETMAIL2");
+  board::make_dir(dir_ / "second");
+  test::spit(dir_ / "second/PTK.CFG", board::cfg("..\\NETMAIL2\\", "..\\DATA\\", "50", "Test BBS", "1024", "500"));
+  config("50");
+  // Long records, so that one run's write is still going while the other
+  // looks at the end of the file.
+  const std::string long_text(2 << 20, 'x');
+  for (int n = 1; n <= 40; ++n) {
+    const std::string text = n % 2 ? long_text : "short";
+    msg(n, "1", "G", board::gateway_text({"MSG " + std::to_string(n), text}));
+    test::spit(dir_ / ("NETMAIL2/" + std::to_string(n) + ".MSG"),
+               board::message("G", "2", "Subj", "Date", board::gateway_text({"MSG " + std::to_string(100 + n), text})));
+  }
+  int out1, err1, out2, err2;
+  const int first = test::start_ptk({dir_.path, {}, {}, -1}, out1, err1);
+  const int second = test::start_ptk({dir_ / "second", {}, {}, -1}, out2, err2);
+  const test::Outcome o1 = test::finish(first, out1, err1);
+  const test::Outcome o2 = test::finish(second, out2, err2);
+  EXPECT_EQ(show(o1.out), "");  // neither took the other's record for a piece
+  EXPECT_EQ(show(o2.out), "");
+  EXPECT_EQ(o1.status, 0);
+  EXPECT_EQ(o2.status, 0);
+
+  std::string trailing;
+  const std::string dat = delivered();
+  const auto count = deliveries(dat, trailing);
+  EXPECT_EQ(trailing, "");
+  EXPECT_EQ(count.size(), 80u);
+  for (const auto& [n, times] : count) EXPECT_EQ(times, 1) << n;
+  for (const board::Record& r : board::parse_records(dat, trailing))
+    EXPECT_EQ(r.text.find(ptk::kRecordOpening, 1), std::string::npos) << "two records run into one";
+  EXPECT_TRUE(netmail().empty());
+  EXPECT_TRUE(test::names_in(dir_ / "NETMAIL2").empty());
 }
 
 }  // namespace
