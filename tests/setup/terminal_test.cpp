@@ -35,6 +35,22 @@ class Terminal : public TempDirTest {
     TempDirTest::SetUp();
     if (!TmuxPane::available()) GTEST_SKIP() << "tmux is not installed";
   }
+  // A case of a table begins afresh: the old PTK.CFG and no files of the
+  // pane's last case.
+  void fresh_case() {
+    std::remove(path("go").c_str());
+    std::remove(path("status").c_str());
+    write_file("PTK.CFG", kOld);
+  }
+  // Starts setup in `pane`, gives `first` as the first answer and waits at
+  // the second.
+  static void to_second_answer(TmuxPane& pane, const std::string& first) {
+    pane.go();
+    ASSERT_TRUE(pane.wait_for_answer(3));
+    pane.type(first);
+    pane.key("Enter");
+    ASSERT_TRUE(pane.wait_for_answer(6));
+  }
 };
 
 // The colour of a cell as the SGR sequences of an attribute capture set it:
@@ -175,17 +191,10 @@ TEST_F(Terminal, Setup_CtrlZOrCtrlDEndsTheInputAndTheSaveFollows) {
   const Case cases[] = {{"ctrl_z", {"C-z", "Enter"}, "    ^Z"}, {"ctrl_d", {"C-d"}, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::remove(path("go").c_str());
-    std::remove(path("status").c_str());
-    write_file("PTK.CFG", kOld);
+    fresh_case();
     TmuxPane pane(dir_, setup_binary());
     const termios before = pane.tty_settings();
-    pane.go();
-
-    ASSERT_TRUE(pane.wait_for_answer(3));
-    pane.type("AB");
-    pane.key("Enter");
-    ASSERT_TRUE(pane.wait_for_answer(6));
+    ASSERT_NO_FATAL_FAILURE(to_second_answer(pane, "AB"));
     for (const std::string& k : c.keys) pane.key(k);
 
     // Not stopped: the remaining prompts go by without waiting, and it saves.
@@ -213,16 +222,10 @@ TEST_F(Terminal, Setup_EndedBySignalLeavesFileAndTerminalAsTheyWere) {
   const Case cases[] = {{"ctrl_c", true, 128 + SIGINT}, {"sigterm", false, 128 + SIGTERM}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::remove(path("go").c_str());
-    std::remove(path("status").c_str());
-    write_file("PTK.CFG", kOld);
+    fresh_case();
     TmuxPane pane(dir_, setup_binary());
     const termios before = pane.tty_settings();
-    pane.go();
-    ASSERT_TRUE(pane.wait_for_answer(3));
-    pane.type("XY");
-    pane.key("Enter");
-    ASSERT_TRUE(pane.wait_for_answer(6));
+    ASSERT_NO_FATAL_FAILURE(to_second_answer(pane, "XY"));
     if (c.by_key) {
       pane.key("C-c");
     } else {
