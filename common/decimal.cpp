@@ -1,6 +1,6 @@
 #include "common/decimal.h"
 
-namespace cfg {
+namespace decimal {
 
 std::int16_t to_int16(const char* text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text);
@@ -16,4 +16,4 @@ std::int16_t to_int16(const char* text) {
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFFu));
 }
 
-}  // namespace cfg
+}  // namespace decimal

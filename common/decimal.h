@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace cfg {
+namespace decimal {
 
 // Leading blanks and control bytes 0x09 to 0x0D are skipped; one optional
 // sign directly before the digits; digits up to the first other byte (none
@@ -12,4 +12,4 @@ namespace cfg {
 // 16 bits taken as a signed value.  So 65538 is 2 and 40000 is -25536.
 std::int16_t to_int16(const char* text);
 
-}  // namespace cfg
+}  // namespace decimal

@@ -12,9 +12,10 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
+#include <cstdint>
 
 #include "platform/dos_file.h"
+#include "platform/status.h"
 
 namespace cfg {
 
@@ -26,23 +27,38 @@ constexpr std::size_t kValueSize = 80;
 // The defaults, in file order, without line ends.
 extern const char* const kDefaults[kLines];
 
-// Opens PTK.CFG (found case-blind) for reading in DOS text mode; null when it
-// cannot be opened.
-dos::FilePtr open_cfg();
+// The configuration as the tosser reads it: the directories and the BBS
+// name as text (each still ending in its line's LF, as read), the numbers
+// converted by the one decimal rule.  A line the file does not have leaves
+// its text empty and its number 0.
+struct Config {
+  char netmail_dir[kValueSize] = {};
+  char data_dir[kValueSize] = {};
+  char BBS_NAME[kValueSize] = {};
+  std::int16_t MAX_SEARCH = 0;
+  std::int16_t USER_REC_LEN = 0;
+  std::int16_t MAXUSERS = 0;
+};
+
+// Opens PTK.CFG (found case-blind) for reading in DOS text mode.
+dos::Result<dos::File> open_cfg();
 
 // Reads one line into an 80-byte value: up to and including its LF, never
 // more than 79 bytes.  At the end of the file nothing is stored and the value
 // keeps what it held.
 bool read_value(dos::File& f, char* value);
 
+// Reads PTK.CFG the tosser's way, one read_value() per line in file order.
+// Fails only when the file cannot be opened.
+dos::Result<Config> load_config();
+
 // Cuts a text at its first CR or LF.
 void cut_line_end(char* text);
 
 // Replaces PTK.CFG with the six values, each cut at its first LF (in place)
-// and written with CR LF.  The new file is written beside the old one and
-// renamed over it, so either the old file or the whole new one is on disk.
-// An existing PTK.CFG keeps the name it has (ptk.cfg on a dosemu board).
-// On failure returns false with the reason in `why`; the old file is intact.
-bool write_cfg(char* const values[kLines], std::string& why);
+// and written with CR LF, by dos::replace_file: either the old file or the
+// whole new one is on disk, under the name it has (ptk.cfg on a dosemu
+// board).  On failure the old file is intact.
+dos::Status write_cfg(char* const values[kLines]);
 
 }  // namespace cfg

@@ -10,13 +10,12 @@
 #include <cstring>
 #include <string>
 
-#include "common/cfg_whole_lines.h"
 #include "common/decimal.h"
 #include "common/ptk_cfg.h"
 #include "fuzz/check.h"
 #include "fuzz/models.h"
 #include "fuzz/scratch.h"
-#include "ptk/run.h"
+#include "setup/cfg_whole_lines.h"
 
 namespace {
 
@@ -52,8 +51,8 @@ void fill_before(char (&buffer)[cfg::kValueSize], std::size_t i) {
 
 // The tosser's reads, one stream, checked read by read and then to its end.
 void check_read_value(const std::string& view) {
-  dos::FilePtr f = cfg::open_cfg();
-  FUZZ_CHECK(f != nullptr, "PTK.CFG cannot be opened");
+  dos::Result<dos::File> f = cfg::open_cfg();
+  FUZZ_CHECK(f.ok(), "PTK.CFG cannot be opened");
   fuzz::LineModel lines{view};
   for (std::size_t i = 0; i < cfg::kLines; ++i) {
     char buffer[cfg::kValueSize], before[cfg::kValueSize];
@@ -67,17 +66,17 @@ void check_read_value(const std::string& view) {
     check_value_shape(buffer, name);
   }
   std::string rest;
-  for (int c = dos::get_byte(*f); c >= 0; c = dos::get_byte(*f)) rest += static_cast<char>(c);
+  for (int c = f->get_byte(); c >= 0; c = f->get_byte()) rest += static_cast<char>(c);
   FUZZ_CHECK_EQ(rest, view.substr(lines.at), "what the six reads left of the file");
-  FUZZ_CHECK(!f->error, "a read error");
+  FUZZ_CHECK(f->status().ok(), "a read error");
 }
 
 // load_config: the texts, and each number converted from the line that
-// `temp` holds after the third, fifth and sixth read.
+// the number buffer holds after the third, fifth and sixth read.
 void check_load_config(const std::string& view) {
-  ptk::Run r;
-  FUZZ_CHECK(ptk::load_config(r), "load_config could not open PTK.CFG");
-  FUZZ_CHECK(r.in == nullptr, "load_config left PTK.CFG open");
+  const dos::Result<cfg::Config> loaded = cfg::load_config();
+  FUZZ_CHECK(loaded.ok(), "load_config could not open PTK.CFG");
+  const cfg::Config& r = *loaded;
   fuzz::LineModel lines{view};
   std::string value[cfg::kLines];  // empty, as the run's buffers start
   std::int16_t number[cfg::kLines] = {};
@@ -96,7 +95,6 @@ void check_load_config(const std::string& view) {
   FUZZ_CHECK_EQ(r.MAXUSERS, number[5], "MAXUSERS");
   check_value_shape(r.netmail_dir, "netmail directory");
   check_value_shape(r.data_dir, "data directory");
-  check_value_shape(r.temp, "temp");
   check_value_shape(r.BBS_NAME, "BBS name");
 }
 
@@ -109,8 +107,10 @@ void check_whole_lines(const std::string& view) {
     std::memcpy(before[i], buffers[i], cfg::kValueSize);
     values[i] = buffers[i];
   }
-  std::string why;
-  FUZZ_CHECK(cfg::read_cfg_whole_lines(values, why) == cfg::Load::read, "setup's reading failed: " + why);
+  dos::Result<dos::File> f = cfg::open_cfg();
+  FUZZ_CHECK(f.ok(), "PTK.CFG cannot be opened");
+  const dos::Status read = setup::read_cfg_whole_lines(*f, values);
+  FUZZ_CHECK(read.ok(), "setup's reading failed: " + read.reason());
   fuzz::LineModel lines{view};
   for (std::size_t i = 0; i < cfg::kLines; ++i) {
     std::string stored;
@@ -127,7 +127,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string file(reinterpret_cast<const char*>(data), size);
 
   // The conversion on its own, on the whole input as one text.
-  FUZZ_CHECK_EQ(cfg::to_int16(file.c_str()), fuzz::decimal_model(file), "to_int16 of " + fuzz::show(file));
+  FUZZ_CHECK_EQ(decimal::to_int16(file.c_str()), fuzz::decimal_model(file), "to_int16 of " + fuzz::show(file));
 
   fuzz::put_file(fuzz::scratch_path(cfg::kFileName), file);
   const fuzz::InDir here(fuzz::scratch_dir());

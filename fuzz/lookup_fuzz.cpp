@@ -18,7 +18,7 @@
 #include "fuzz/check.h"
 #include "fuzz/models.h"
 #include "fuzz/scratch.h"
-#include "ptk/run_state.h"
+#include "platform/sequential_reader.h"
 #include "ptk/user_ok.h"
 
 namespace {
@@ -61,6 +61,8 @@ struct List {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool guarded = dos::guard_mappings().ok();  // USER.LST mapped, as in PTK
+  FUZZ_CHECK(guarded, "the mapping guard cannot be installed");
   Input in{data, size};
   const std::int16_t reclen = accepted(in.word());
   const std::int16_t maxusers = accepted(in.word());
@@ -80,15 +82,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(dir.size() <= 67, "the temporary directory's name is too long for a data directory: " + dir);
   fuzz::put_file(dir + "USER.LST", list);
 
-  ptk::Run r;
-  std::memcpy(r.data_dir, dir.c_str(), dir.size() + 1);
-  r.USER_REC_LEN = reclen;
-  r.MAXUSERS = maxusers;
-  r.unum = 0;
-  char buffer[ptk::kTextSize] = {};
-  std::memcpy(buffer, addressee.data(), addressee.size());
-  const std::int16_t result = ptk::user_ok(r, buffer);
-  const std::string after = fuzz::held_text(buffer, sizeof buffer);
+  cfg::Config c;
+  std::memcpy(c.data_dir, dir.c_str(), dir.size() + 1);
+  c.USER_REC_LEN = reclen;
+  c.MAXUSERS = maxusers;
+  const std::int16_t result = ptk::user_ok(c, 0, addressee.c_str());
   const auto context = [&] {
     return "addressee " + fuzz::show(addressee) + ", USER_REC_LEN " + std::to_string(reclen) + ", MAXUSERS " +
            std::to_string(maxusers) + ", list of " + std::to_string(list.size()) + " bytes";
@@ -97,8 +95,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::int16_t number = fuzz::decimal_model(addressee);
   if (number != 0) {
     FUZZ_CHECK_EQ(result, number, "a numeric " + context());
-    FUZZ_CHECK_EQ(r.unum, number, "unum for a numeric " + context());
-    FUZZ_CHECK_EQ(after, addressee, "a numeric addressee was changed");
     return 0;
   }
 
@@ -113,13 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (long k = 1; k < result; ++k)
       FUZZ_CHECK(!users.matches(k, wanted), "user " + std::to_string(k) + " matches before result " +
                                            std::to_string(result) + ", " + context());
-    FUZZ_CHECK_EQ(r.unum, result, "unum after a match, " + context());
   } else {
     for (long k = 1; k < maxusers && users.complete(k); ++k)
       FUZZ_CHECK(!users.matches(k, wanted), "user " + std::to_string(k) + " matches but the result is 0, " + context());
   }
-  // The addressee is searched for as its blanks-for-dots form, lower-cased
-  // as soon as one record has been compared with it.
-  FUZZ_CHECK_EQ(after, users.complete(1) ? wanted : blanks, "the addressee after the search, " + context());
   return 0;
 }

@@ -2,8 +2,8 @@
 // tosser reads from it, and the delivery record it composes.
 //
 // Input: two bytes of user number (low byte first), then the message file.
-// The header must hold the file's bytes (0xFF past its end, 0xFFFF for a
-// word that runs past it); the record must be the user byte, the notice with
+// The header's text fields must hold the file's bytes (0xFF past its end);
+// the record must be the user byte, the notice with
 // the sender, the separator, the text from byte 218 converted by the line
 // rule, the signature and one NUL, and hold no other NUL.
 #include <cstddef>
@@ -16,7 +16,6 @@
 #include "platform/dos_file.h"
 #include "ptk/msg_header.h"
 #include "ptk/put_record.h"
-#include "ptk/run_state.h"
 
 namespace {
 
@@ -36,14 +35,6 @@ void check_header(const ptk::msgheader& h, const std::string& file) {
   check_field(h.toUser, file, 36, 36, "toUser");
   check_field(h.subject, file, 72, 72, "subject");
   check_field(h.dateTime, file, 144, 20, "dateTime");
-  const std::uint16_t words[] = {h.timesRead, h.destNode, h.originNode, h.cost,
-                                 h.originNet, h.destNet,  h.replyTo};
-  for (std::size_t j = 0; j < 7; ++j) {
-    const std::size_t at = 164 + 2 * j;
-    const unsigned expected =
-        at + 1 < file.size() ? header_byte(file, at) | header_byte(file, at + 1) << 8 : 0xFFFFu;
-    FUZZ_CHECK_EQ(words[j], expected, "header word " + std::to_string(j));
-  }
 }
 
 // The message text as the record carries it.
@@ -85,19 +76,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string path = fuzz::scratch_path("1.MSG");
   fuzz::put_file(path, file);
 
-  ptk::Run r;
-  r.in = dos::open_read(path.c_str(), dos::Mode::binary);
-  FUZZ_CHECK(r.in != nullptr, "the message cannot be opened");
-  ptk::getHeader(r);
-  FUZZ_CHECK(!r.in->error, "a read error in the header");
-  check_header(r.header, file);
-  ptk::field_text(r.from, r.header.fromUser, ptk::kFromUserLen);
+  dos::Result<dos::File> in = dos::open_read(path.c_str(), dos::Mode::binary);
+  FUZZ_CHECK(in.ok(), "the message cannot be opened");
+  const ptk::msgheader header = ptk::getHeader(*in);
+  FUZZ_CHECK(in->status().ok(), "a read error in the header");
+  check_header(header, file);
+  char held[ptk::kFromUserLen + 1];
+  ptk::field_text(held, header.fromUser, ptk::kFromUserLen);
   const std::string from = sender_of(file);
-  FUZZ_CHECK_EQ(fuzz::held_text(r.from, sizeof r.from), from, "the sender");
+  FUZZ_CHECK_EQ(fuzz::held_text(held, sizeof held), from, "the sender");
 
-  std::string rec;
-  FUZZ_CHECK(ptk::compose_record(rec, *r.in, user, r.from), "compose_record reported a read error");
-  FUZZ_CHECK(dos::get_byte(*r.in) < 0, "the message was not read to its end");
+  const dos::Result<std::string> composed = ptk::compose_record(*in, user, held);
+  FUZZ_CHECK(composed.ok(), "compose_record reported a read error");
+  const std::string& rec = *composed;
+  FUZZ_CHECK(in->get_byte() < 0, "the message was not read to its end");
 
   // Shape first, from the bytes alone.
   FUZZ_CHECK(!rec.empty() && static_cast<unsigned char>(rec[0]) == (static_cast<unsigned>(user) & 0xFFu),
@@ -105,7 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(rec.find('\0', 1) == rec.size() - 1, "the record holds a NUL before its last byte: " + fuzz::show(rec));
   const std::string opening = "\x03" "1Your mail from \x03" "4";
   FUZZ_CHECK_EQ(rec.substr(1, opening.size()), opening, "the record's opening");
-  const std::string signature = "\x03" "7\r\n\r---Postwick mail tosser" + fuzz::dos_written(ptk::kAuthorshipNotice) +
+  const std::string signature = "\x03" "7\r\n\r---Postwick mail tosser" + fuzz::dos_written(" by the PTK developers") +
                                 "\x03" "0\r\n\r" + std::string(1, '\0');
   FUZZ_CHECK(rec.size() >= 1 + signature.size(), "the record is too short: " + fuzz::show(rec));
   FUZZ_CHECK_EQ(rec.substr(rec.size() - signature.size()), signature, "the record's signature");

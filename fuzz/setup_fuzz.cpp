@@ -25,12 +25,11 @@
 #include <string>
 #include <vector>
 
-#include "common/cfg_whole_lines.h"
+#include "common/ptk_cfg.h"
 #include "fuzz/check.h"
 #include "fuzz/models.h"
 #include "fuzz/scratch.h"
 #include "platform/dos_path.h"
-#include "ptk/run.h"
 #include "setup/setup.h"
 
 namespace {
@@ -99,19 +98,11 @@ std::string answers_path() { return fuzz::scratch_path("answers"); }
       ::chdir(board_dir().c_str()) != 0)
     ::_exit(90);
   setup::info = {};
-  std::string why;
-  switch (cfg::read_cfg_whole_lines(setup::file_order, why)) {
-    case cfg::Load::read:
-      break;
-    case cfg::Load::missing:
-      setup::load_defaults();
-      break;
-    case cfg::Load::failed:
-      ::_exit(91);
-  }
+  const dos::Result<bool> found = setup::load_info();
+  if (!found.ok()) ::_exit(91);
+  if (!*found) setup::load_defaults();
   setup::change_info();
-  setup::save_info();
-  ::_exit(setup::info.save_failed ? 92 : 0);
+  ::_exit(setup::save_info().ok() ? 0 : 92);
 }
 
 // setup's run on the board directory with `answers` as standard input; the
@@ -202,8 +193,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // for its LF), and PTK too, when no value is too long for its read.
   const fuzz::InDir here(board_dir());
   setup::info = {};
-  std::string why;
-  FUZZ_CHECK(cfg::read_cfg_whole_lines(setup::file_order, why) == cfg::Load::read, "setup cannot read its save: " + why);
+  const dos::Result<bool> reread = setup::load_info();
+  FUZZ_CHECK(reread.ok() && *reread, "setup cannot read its save");
   bool all_fit = true;
   for (std::size_t i = 0; i < kLines; ++i) {
     const bool fits = value[i].size() < fuzz::kMostPerRead;
@@ -213,8 +204,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   setup::info = {};
   if (all_fit) {
-    ptk::Run r;
-    FUZZ_CHECK(ptk::load_config(r), "PTK cannot read setup's save");
+    const dos::Result<cfg::Config> loaded = cfg::load_config();
+    FUZZ_CHECK(loaded.ok(), "PTK cannot read setup's save");
+    const cfg::Config& r = *loaded;
     FUZZ_CHECK_EQ(std::string(r.netmail_dir), value[0] + "\n", "PTK's netmail directory");
     FUZZ_CHECK_EQ(std::string(r.data_dir), value[1] + "\n", "PTK's data directory");
     FUZZ_CHECK_EQ(r.MAX_SEARCH, fuzz::decimal_model(value[2]), "PTK's MAX_SEARCH");

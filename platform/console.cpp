@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "platform/dos_stdout.h"
+#include "platform/posix_io.h"
 
 namespace dos {
 
@@ -22,12 +23,9 @@ int tty_fd = -2;
 
 int tty() {
   if (tty_fd == -2) {
-    do tty_fd = ::open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    while (tty_fd < 0 && errno == EINTR);
-    if (tty_fd < 0) {
-      tty_fd = -1;
-      detail::no_terminal = true;
-    }
+    Result<int> fd = posix::open_file("/dev/tty", O_WRONLY | O_NOCTTY);
+    tty_fd = fd ? *fd : -1;
+    if (!fd) detail::no_terminal = true;
   }
   return tty_fd;
 }
@@ -50,17 +48,7 @@ bool send(const char* bytes) {
   const int fd = tty();
   if (fd < 0) return false;
   if (out_may_show()) out_flush();  // text before the cursor moves, in order
-  std::size_t left = std::strlen(bytes);
-  while (left > 0) {
-    const ssize_t n = ::write(fd, bytes, left);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    bytes += n;
-    left -= static_cast<std::size_t>(n);
-  }
-  return true;
+  return posix::write_whole(fd, bytes, std::strlen(bytes)).ok();
 }
 
 void note(bool at_column1, bool row_clear) {

@@ -1,13 +1,18 @@
 // DOS-style file access on the host: text and binary reading, appending,
-// deletion, each through case-blind DOS path text.
+// the operations on a whole file, deletion and replacement, each through
+// case-blind DOS path text.
 #include "platform/dos_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/dos_path.h"
+#include "platform/posix_io.h"
 
 namespace dos {
 namespace {
@@ -16,87 +21,75 @@ constexpr unsigned char kCtrlZ = 0x1A;
 constexpr unsigned char kCR = 0x0D;
 
 // Opens `dos_path` with `flags`; when the exact name is absent, the same name
-// in another case.  `host` receives the path that was opened.
-int open_existing(const char* dos_path, int flags, std::string& host) {
-  if (!host_path(dos_path, host)) return -1;
-  int fd;
-  do fd = ::open(host.c_str(), flags | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  if (fd >= 0 || errno != ENOENT) return fd;
-  std::string other;
-  if (!case_match(host, other)) {
-    errno = ENOENT;
-    return -1;
-  }
-  host = other;
-  do fd = ::open(host.c_str(), flags | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  return fd;
+// in another case.  `host` receives the path that was opened, or the path
+// as written when there was none (empty when the path names no host file).
+Result<int> open_existing(const char* dos_path, int flags, std::string& host) {
+  Result<std::string> path = host_path(dos_path);
+  if (!path) return path.status();
+  host = std::move(*path);
+  return exact_then_case_blind(host, [flags](const std::string& name) { return posix::open_file(name.c_str(), flags); });
 }
 
-bool refill(File& f) {
-  if (f.eof || f.error) return false;
-  ssize_t n;
-  do n = ::read(f.fd, f.buf, sizeof f.buf);
-  while (n < 0 && errno == EINTR);
-  if (n < 0) {
-    f.error = true;
-    f.err = errno;
-    return false;
-  }
-  if (n == 0) {
-    f.eof = true;
-    return false;
-  }
-  f.pos = 0;
-  f.len = static_cast<std::size_t>(n);
-  return true;
-}
-
-// A File for the open `fd`.  Its buffer is left as it is: reads fill it.
-// Made only once the open has worked, since most opens of a scan fail.
-FilePtr opened(int fd, std::string& host, Mode mode) {
-  FilePtr f(new File);
-  f->fd = fd;
-  f->host = std::move(host);
-  f->mode = mode;
-  return f;
+Result<int> exists(const std::string& host) {
+  struct stat st;
+  if (::lstat(host.c_str(), &st) != 0) return last_error();
+  return 0;
 }
 
 }  // namespace
 
-FilePtr open_read(const char* dos_path, Mode mode) {
-  std::string host;
-  const int fd = open_existing(dos_path, O_RDONLY, host);
-  if (fd < 0) return nullptr;
-  return opened(fd, host, mode);
+Lock::~Lock() {
+  if (fd_ < 0) return;
+  ::flock(fd_, LOCK_UN);
+  if (owned_) ::close(fd_);
 }
 
-FilePtr open_append(const char* dos_path) {
-  std::string host;
-  // Read access too, so the end of the file can be looked at before writing;
-  // a file we may write but not read is still appended to.
-  int fd = open_existing(dos_path, O_RDWR | O_APPEND, host);
-  if (fd < 0 && errno == EACCES) fd = open_existing(dos_path, O_WRONLY | O_APPEND, host);
-  if (fd < 0 && errno == ENOENT && !host.empty()) {
-    // Neither the exact name nor another case of it: create it as written.
-    do fd = ::open(host.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    while (fd < 0 && errno == EINTR);
-    if (fd >= 0) note_created(host);
+File::File(int fd, std::string host, Mode mode, bool readable)
+    : fd_(fd), mode_(mode), readable_(readable), host_(std::move(host)) {}
+
+File::File(File&& other) noexcept
+    : fd_(other.fd_),
+      mode_(other.mode_),
+      readable_(other.readable_),
+      host_(std::move(other.host_)),
+      status_(other.status_),
+      eof_(other.eof_),
+      pos_(other.pos_),
+      len_(other.len_),
+      buf_(std::move(other.buf_)) {
+  other.fd_ = -1;
+}
+
+File::~File() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+bool File::refill() {
+  if (eof_ || !status_) return false;
+  if (!buf_) buf_.reset(new unsigned char[kBufferSize]);
+  Result<std::size_t> n = posix::read_some(fd_, buf_.get(), kBufferSize);
+  if (!n) {
+    status_ = n.status();
+    return false;
   }
-  if (fd < 0) return nullptr;
-  return opened(fd, host, Mode::binary);
+  if (*n == 0) {
+    eof_ = true;
+    return false;
+  }
+  pos_ = 0;
+  len_ = *n;
+  return true;
 }
 
-int get_byte_slow(File& f) {
+int File::get_byte_slow() {
   for (;;) {
-    if (f.eof || f.error) return -1;
-    if (f.pos == f.len && !refill(f)) return -1;
-    const unsigned char c = f.buf[f.pos++];
-    if (f.mode == Mode::text) {
+    if (pos_ == len_ && !refill()) return -1;
+    const unsigned char c = buf_[pos_++];
+    if (mode_ == Mode::text) {
       if (c == kCR) continue;
       if (c == kCtrlZ) {
-        f.eof = true;
+        eof_ = true;
+        pos_ = len_;
         return -1;
       }
     }
@@ -104,19 +97,19 @@ int get_byte_slow(File& f) {
   }
 }
 
-std::size_t get_bytes(File& f, const unsigned char*& data) {
-  if (f.mode != Mode::binary || f.eof || f.error) return 0;
-  if (f.pos == f.len && !refill(f)) return 0;
-  data = f.buf + f.pos;
-  const std::size_t n = f.len - f.pos;
-  f.pos = f.len;
+std::size_t File::get_bytes(const unsigned char*& data) {
+  if (mode_ != Mode::binary) return 0;
+  if (pos_ == len_ && !refill()) return 0;
+  data = buf_.get() + pos_;
+  const std::size_t n = len_ - pos_;
+  pos_ = len_;
   return n;
 }
 
-bool get_line(char* line, std::size_t size, File& f) {
+bool File::get_line(char* line, std::size_t size) {
   std::size_t n = 0;
   while (n + 1 < size) {
-    const int c = get_byte(f);
+    const int c = get_byte();
     if (c < 0) break;
     line[n++] = static_cast<char>(c);
     if (c == '\n') break;
@@ -126,38 +119,133 @@ bool get_line(char* line, std::size_t size, File& f) {
   return true;
 }
 
-bool write_all(File& f, const void* data, std::size_t size) {
-  const auto* p = static_cast<const unsigned char*>(data);
-  while (size > 0) {
-    const ssize_t n = ::write(f.fd, p, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      f.error = true;
-      f.err = errno;
-      return false;
-    }
-    p += n;
-    size -= static_cast<std::size_t>(n);
+Result<std::uint64_t> File::size() const {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return last_error();
+  return static_cast<std::uint64_t>(st.st_size > 0 ? st.st_size : 0);
+}
+
+Status File::read_at(std::uint64_t offset, void* into, std::size_t size) const {
+  return posix::read_exact_at(fd_, into, size, offset);
+}
+
+Status File::write_all(std::string_view data) {
+  Status s = posix::write_whole(fd_, data.data(), data.size());
+  if (!s && status_) status_ = s;
+  return s;
+}
+
+Status File::truncate(std::uint64_t length) {
+  int rc;
+  do rc = ::ftruncate(fd_, static_cast<off_t>(length));
+  while (rc != 0 && errno == EINTR);
+  return rc == 0 ? Status() : last_error();
+}
+
+Status File::flush_to_disk() { return ::fsync(fd_) == 0 ? Status() : last_error(); }
+
+Result<Lock> File::lock() {
+  int rc;
+  do rc = ::flock(fd_, LOCK_EX);
+  while (rc != 0 && errno == EINTR);
+  if (rc != 0) return last_error();
+  return Lock(fd_, false);
+}
+
+Status File::close() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd < 0 ? Status() : posix::close_fd(fd);
+}
+
+Result<File> open_read(const char* dos_path, Mode mode) {
+  std::string host;
+  Result<int> fd = open_existing(dos_path, O_RDONLY, host);
+  if (!fd) return fd.status();
+  return File(*fd, std::move(host), mode, true);
+}
+
+Result<File> open_append(const char* dos_path) {
+  std::string host;
+  // Read access too, so the end of the file can be looked at before writing;
+  // a file we may write but not read is still appended to.
+  bool readable = true;
+  Result<int> fd = open_existing(dos_path, O_RDWR | O_APPEND, host);
+  if (!fd && fd.status().code() == EACCES) {
+    fd = open_existing(dos_path, O_WRONLY | O_APPEND, host);
+    readable = false;
   }
-  return true;
+  if (!fd && fd.status().code() == ENOENT && !host.empty()) {
+    // Neither the exact name nor another case of it: create it as written.
+    fd = posix::open_file(host.c_str(), O_RDWR | O_APPEND | O_CREAT, 0666);
+    readable = true;
+    if (fd) note_created(host);
+  }
+  if (!fd) return fd.status();
+  return File(*fd, std::move(host), Mode::binary, readable);
 }
 
-File::~File() {
-  if (fd >= 0) ::close(fd);
-}
+bool absent(const Status& why) { return why.code() == ENOENT || why.code() == ENOTDIR; }
 
-bool close(FilePtr& f) {
-  if (!f) return true;
-  const int fd = f->fd;
-  f->fd = -1;
-  f.reset();
-  return fd < 0 || ::close(fd) == 0;
-}
-
-bool remove_host(const std::string& host) {
-  if (::unlink(host.c_str()) != 0) return false;
+Status remove_host(const std::string& host) {
+  if (::unlink(host.c_str()) != 0) return last_error();
   note_removed(host);
-  return true;
+  return {};
+}
+
+Status truncate_host(const std::string& host, std::uint64_t length) {
+  return ::truncate(host.c_str(), static_cast<off_t>(length)) == 0 ? Status() : last_error();
+}
+
+namespace {
+
+// The permissions for the new file: the old one's, or the usual ones.
+mode_t permissions_for(const std::string& target) {
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// Gives up the new file after `failure`: its descriptor (unless closed
+// already, -1) and its name.
+Status abandon(int fd, const std::string& temp, Status failure) {
+  if (fd >= 0) ::close(fd);
+  ::unlink(temp.c_str());
+  return failure;
+}
+
+}  // namespace
+
+Status replace_file(const char* dos_path, std::string_view bytes) {
+  Result<std::string> written = host_path(dos_path);
+  if (!written) return Status(written.status().code(), "cannot find its directory");
+  std::string target = *written;
+  const bool fresh = !exact_then_case_blind(target, exists);
+  const mode_t mode = permissions_for(target);
+
+  // The new file beside the old one, named as written with six letters more.
+  std::string temp = *written + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0)
+    return last_error(written->find('/') == std::string::npos ? "cannot create a new file in the current directory"
+                                                              : "cannot create a new file in its directory");
+  static constexpr char kWriting[] = "cannot write the new file";
+  if (Status s = posix::write_whole(fd, bytes.data(), bytes.size(), kWriting); !s) return abandon(fd, temp, s);
+  if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) return abandon(fd, temp, last_error(kWriting));
+  if (Status s = posix::close_fd(fd); !s) return abandon(-1, temp, Status(s.code(), kWriting));
+  if (::rename(temp.c_str(), target.c_str()) != 0) return abandon(-1, temp, last_error("cannot replace the old file"));
+  if (fresh) note_created(target);
+
+  // The rename itself reaches the disk with the directory.
+  const auto slash = target.rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
+  if (Result<int> d = posix::open_file(dir.c_str(), O_RDONLY | O_DIRECTORY)) {
+    ::fsync(*d);
+    ::close(*d);
+  }
+  return {};
 }
 
 }  // namespace dos

@@ -7,67 +7,137 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+
+#include "platform/status.h"
 
 namespace dos {
 
 enum class Mode { text, binary };
 
-struct File {
-  File() = default;
-  File(const File&) = delete;
-  File& operator=(const File&) = delete;
-  ~File();  // closes a file still open, as DOS does when a program ends
+class SequentialReader;
 
-  int fd = -1;
-  Mode mode = Mode::binary;
-  std::string host;  // the host path actually opened
-  bool eof = false;
-  bool error = false;  // a read or write failed; errno kept in `err`
-  int err = 0;
-  std::size_t pos = 0, len = 0;
-  unsigned char buf[65536];
+// An exclusive lock, held until the guard goes.
+class [[nodiscard]] Lock {
+ public:
+  Lock(Lock&& other) noexcept : fd_(other.fd_), owned_(other.owned_) { other.fd_ = -1; }
+  Lock& operator=(Lock&&) = delete;
+  ~Lock();
+
+ private:
+  friend class File;
+  friend Result<Lock> lock_directory_of(const char* file);
+  Lock(int fd, bool owned) : fd_(fd), owned_(owned) {}
+  int fd_;
+  bool owned_;  // the descriptor is the lock's own, closed with it
 };
 
-using FilePtr = std::unique_ptr<File>;
+class File {
+ public:
+  File(File&& other) noexcept;
+  File& operator=(File&&) = delete;
+  File(const File&) = delete;
+  ~File();  // closes a file still open, as DOS does when a program ends
 
-// Opens an existing file for reading.  Null with errno set on failure.
-FilePtr open_read(const char* dos_path, Mode mode);
+  // One byte, 0 to 255, or -1 at the end of the file or after a read
+  // failure (kept in status()).  Once -1, always -1.  A binary file's bytes
+  // come straight from the buffer.
+  int get_byte() {
+    if (mode_ == Mode::binary && pos_ < len_) return buf_[pos_++];
+    return get_byte_slow();
+  }
+
+  // The bytes that follow in a binary file, as many as the buffer holds at
+  // once: their count, and in `data` where they are, valid until the next
+  // read.  0 at the end of the file or after a read failure.  They count
+  // as read.
+  std::size_t get_bytes(const unsigned char*& data);
+
+  // One line the way the board reads its text files: the bytes up to and
+  // including the next LF, never more than size - 1, then a NUL.  A read
+  // that begins at the end stores nothing, leaves `line` as it was and
+  // returns false.
+  bool get_line(char* line, std::size_t size);
+
+  // The first failure of a read or a write through the stream, or success.
+  const Status& status() const { return status_; }
+
+  // The host path actually opened.
+  const std::string& host() const { return host_; }
+
+  // Whether the file was opened with read access.
+  bool readable() const { return readable_; }
+
+  // Its length now, as the system knows it.
+  Result<std::uint64_t> size() const;
+
+  // Exactly `size` bytes at `offset`, past the stream (its place stays).
+  Status read_at(std::uint64_t offset, void* into, std::size_t size) const;
+
+  // Writes all of `data` at the file's end.
+  Status write_all(std::string_view data);
+
+  // Cuts the file to `length` bytes.
+  Status truncate(std::uint64_t length);
+
+  // Waits until what was written is on the disk.
+  Status flush_to_disk();
+
+  // An exclusive lock on the file, shared with every program that locks it
+  // the same way; waits for one held elsewhere.
+  Result<Lock> lock();
+
+  // Closes the file; a failure may be the last word on a write.
+  Status close();
+
+ private:
+  friend Result<File> open_read(const char* dos_path, Mode mode);
+  friend Result<File> open_append(const char* dos_path);
+  friend class SequentialReader;
+  File(int fd, std::string host, Mode mode, bool readable);
+  int get_byte_slow();
+  bool refill();
+
+  static constexpr std::size_t kBufferSize = 65536;
+
+  int fd_ = -1;
+  Mode mode_ = Mode::binary;
+  bool readable_ = true;
+  std::string host_;
+  Status status_;
+  bool eof_ = false;
+  std::size_t pos_ = 0, len_ = 0;
+  std::unique_ptr<unsigned char[]> buf_;  // made at the first read
+};
+
+// Opens an existing file for reading.  An open that finds nothing makes
+// nothing: a scan tries tens of thousands of absent names.
+Result<File> open_read(const char* dos_path, Mode mode);
 
 // Opens for appending, creating the file (named as written) when it is
-// missing; for reading as well where the file's permissions allow.  Null
-// with errno set on failure.
-FilePtr open_append(const char* dos_path);
+// missing; for reading as well where the file's permissions allow.
+Result<File> open_append(const char* dos_path);
 
-int get_byte_slow(File& f);
+// Whether a failed open found no such file (or no such directory on the way).
+bool absent(const Status& why);
 
-// One byte, 0 to 255, or -1 at the end of the file or after a read error
-// (which sets `error`).  Once -1, always -1.  A binary file's bytes come
-// straight from the buffer; the rest goes by get_byte_slow().
-inline int get_byte(File& f) {
-  if (f.mode == Mode::binary && f.pos < f.len) return f.buf[f.pos++];
-  return get_byte_slow(f);
-}
+// Deletes the very file that `host` names (as File::host() gives it).
+Status remove_host(const std::string& host);
 
-// The bytes that follow in a binary file, as many as its buffer holds at
-// once (refilled when it is empty): their count, and in `data` where they
-// are, valid until the next read.  0 at the end of the file or after a read
-// error, as get_byte() gives -1.  They count as read.
-std::size_t get_bytes(File& f, const unsigned char*& data);
+// Cuts the file that `host` names to `length` bytes.
+Status truncate_host(const std::string& host, std::uint64_t length);
 
-// One line the way the board reads its text files: the bytes up to and
-// including the next LF, never more than size - 1, then a NUL.  A read that
-// begins at the end stores nothing, leaves `line` as it was and returns false.
-bool get_line(char* line, std::size_t size, File& f);
-
-// Writes all of `data` at the file's end.  False with errno set on failure.
-bool write_all(File& f, const void* data, std::size_t size);
-
-// Closes the file; false with errno set when the system reports a failure.
-bool close(FilePtr& f);
-
-// Deletes the very file that `host` names (as kept in File::host).
-bool remove_host(const std::string& host);
+// Puts `bytes` in place of the file that DOS path text `dos_path` names,
+// so that either the old file or the whole new one is on the disk, never a
+// part: the bytes go to a new file beside it with the old one's
+// permissions (or the usual ones), reach the disk, and the new file is
+// renamed over the old, whose directory is then flushed too.  An existing
+// file keeps the name it has; a new one is named as written.  On failure
+// the old file is as it was, and no new file is left; the Status names the
+// step that failed.
+Status replace_file(const char* dos_path, std::string_view bytes);
 
 }  // namespace dos

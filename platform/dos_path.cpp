@@ -6,6 +6,8 @@
 // creations and deletions keep that table current.
 #include "platform/dos_path.h"
 
+#include "platform/text_mode.h"
+
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -37,8 +39,7 @@ bool is_sep(char c) { return c == '\\' || c == '/'; }
 
 std::string lower(std::string_view s) {
   std::string r(s);
-  for (char& c : r)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  for (char& c : r) c = to_lower(c);
   return r;
 }
 
@@ -113,18 +114,15 @@ LastListing& last_listing() {
 
 }  // namespace
 
-bool host_path(const char* dos_path, std::string& host) {
+Result<std::string> host_path(const char* dos_path) {
   std::string_view p(dos_path);
   std::string_view root;
   if (p.size() >= 2 && p[1] == ':' &&
       ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
     char var[] = "PTK_DRIVE_?";
-    var[sizeof var - 2] = static_cast<char>(p[0] & ~0x20);
+    var[sizeof var - 2] = to_upper(p[0]);
     const char* dir = std::getenv(var);
-    if (dir == nullptr || *dir == '\0') {
-      errno = ENOENT;
-      return false;
-    }
+    if (dir == nullptr || *dir == '\0') return Status(ENOENT);
     root = dir;
     while (root.size() > 1 && root.back() == '/') root.remove_suffix(1);
     p.remove_prefix(2);
@@ -154,11 +152,10 @@ bool host_path(const char* dos_path, std::string& host) {
     }
     recent = {std::string(root), std::string(dirs), it->second, true};
   }
-  host = join(recent.host, leaf);
-  return true;
+  return join(recent.host, leaf);
 }
 
-bool case_match(const std::string& host, std::string& found) {
+Result<std::string> case_match(const std::string& host) {
   const auto slash = host.rfind('/');
   const std::string_view dir = slash == std::string::npos ? std::string_view(".")
                                : slash == 0             ? std::string_view("/")
@@ -168,12 +165,10 @@ bool case_match(const std::string& host, std::string& found) {
   if (recent.listing == nullptr || recent.dir != dir) recent = {std::string(dir), &listing_of(std::string(dir))};
   static std::string key;  // the name in lower case, kept to spare an allocation per lookup
   key.assign(name);
-  for (char& c : key)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + ('a' - 'A'));
+  for (char& c : key) c = to_lower(c);
   auto it = recent.listing->names.find(key);
-  if (it == recent.listing->names.end() || it->second == name) return false;
-  found = join(slash == std::string::npos ? "" : recent.dir, it->second);
-  return true;
+  if (it == recent.listing->names.end() || it->second == name) return Status(ENOENT);
+  return join(slash == std::string::npos ? "" : recent.dir, it->second);
 }
 
 void note_created(const std::string& host) {

@@ -7,20 +7,37 @@
 // A-Z is taken.  A drive without its variable holds no files.
 #pragma once
 
+#include <cerrno>
 #include <string>
+#include <utility>
+
+#include "platform/status.h"
 
 namespace dos {
 
 // The host path that DOS path text names, with every directory on the way
 // found case-blind.  The last name is kept as written; see case_match().
-// Returns false, with errno set to ENOENT, when the path names a drive that
-// has no host directory.
-bool host_path(const char* dos_path, std::string& host);
+// Fails with ENOENT when the path names a drive that has no host directory.
+Result<std::string> host_path(const char* dos_path);
 
 // When `host` is absent under its exact name, the name of an existing entry
-// of its directory that differs from it only in the case of A-Z.  Each
-// directory is listed once per run; later lookups use that listing.
-bool case_match(const std::string& host, std::string& found);
+// of its directory that differs from it only in the case of A-Z; ENOENT
+// when there is none.  Each directory is listed once per run; later
+// lookups use that listing.
+Result<std::string> case_match(const std::string& host);
+
+// Tries `attempt` (an open, say) on `host`; when that fails because there
+// is no such name, on the name of the same directory that differs from it
+// only in the case of A-Z, if there is one, and `host` then names that.
+template <class Attempt>
+auto exact_then_case_blind(std::string& host, Attempt attempt) -> decltype(attempt(host)) {
+  auto tried = attempt(host);
+  if (tried || tried.status().code() != ENOENT) return tried;
+  Result<std::string> other = case_match(host);
+  if (!other) return tried;
+  host = std::move(*other);
+  return attempt(host);
+}
 
 // Keeps the listings in step with the files this program creates and removes.
 void note_created(const std::string& host);

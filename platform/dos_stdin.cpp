@@ -2,6 +2,8 @@
 // suspend key turned into a plain Ctrl-Z byte while a line is typed.
 #include "platform/dos_stdin.h"
 
+#include "platform/posix_io.h"
+
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -99,12 +101,6 @@ void catch_signal(int sig, void (*handler)(int), int flags) {
 // input is no terminal or its settings cannot be changed.
 bool begin_terminal_read() {
   if (isatty(STDIN_FILENO) != 1) return false;
-  static bool caught = false;
-  if (!caught) {
-    caught = true;
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) catch_signal(sig, on_ending_signal, SA_RESETHAND | SA_RESTART);
-    catch_signal(SIGTSTP, on_stop_signal, SA_RESTART);
-  }
   termios now;
   if (tcgetattr(STDIN_FILENO, &now) != 0) {
     note("cannot read the terminal's settings", errno);
@@ -134,21 +130,24 @@ void end_terminal_read() {
 int next_byte(In& s) {
   if (s.pos == s.len) {
     if (s.ended) return -1;
-    ssize_t n;
-    do n = ::read(STDIN_FILENO, s.buf, sizeof s.buf);
-    while (n < 0 && errno == EINTR);
-    if (n < 0) note("cannot read standard input", errno);
-    if (n <= 0) {
+    Result<std::size_t> n = posix::read_some(STDIN_FILENO, s.buf, sizeof s.buf);
+    if (!n) note("cannot read standard input", n.status().code());
+    if (!n || *n == 0) {
       s.ended = true;
       return -1;
     }
     s.pos = 0;
-    s.len = static_cast<std::size_t>(n);
+    s.len = *n;
   }
   return s.buf[s.pos++];
 }
 
 }  // namespace
+
+void restore_terminal_on_signals() {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) catch_signal(sig, on_ending_signal, SA_RESETHAND | SA_RESTART);
+  catch_signal(SIGTSTP, on_stop_signal, SA_RESTART);
+}
 
 void in_line(char* line, std::size_t size) {
   In& s = in();

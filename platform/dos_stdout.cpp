@@ -2,6 +2,8 @@
 // saw: none at the console, a block buffer when redirected.
 #include "platform/dos_stdout.h"
 
+#include "platform/posix_io.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,7 +53,6 @@ Out& out() {
     p->terminal = ::isatty(STDOUT_FILENO) == 1;
     p->may_show = leads_to_a_screen(p->terminal);
     detail::held = {p->held, p->held + kHold, p->terminal || p->may_show};
-    std::atexit([] { out_flush(); });
     return p;
   }();
   return *o;
@@ -72,16 +73,7 @@ namespace {
 // Writes `size` bytes of what is held; false, and `failed` for good, when
 // standard output refuses them.
 bool write_out(Out& o, const char* p, std::size_t size) {
-  while (size > 0 && !o.failed) {
-    const ssize_t n = ::write(STDOUT_FILENO, p, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      o.failed = true;
-      break;
-    }
-    p += n;
-    size -= static_cast<std::size_t>(n);
-  }
+  if (!o.failed && !posix::write_whole(STDOUT_FILENO, p, size)) o.failed = true;
   return !o.failed;
 }
 
@@ -170,6 +162,11 @@ void out_printf(const char* format, ...) {
     out_write(big.data(), static_cast<std::size_t>(n));
   }
   va_end(again);
+}
+
+Status flush_at_exit() {
+  out();
+  return std::atexit([] { out_flush(); }) == 0 ? Status() : Status(ENOMEM);
 }
 
 bool out_is_terminal() { return out().terminal; }

@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+#include "platform/status.h"
+
 namespace dos {
 
 // Writes `size` bytes in DOS text mode.
@@ -47,8 +49,13 @@ inline void out_put(std::size_t used) {
 // printf into standard output, in DOS text mode.
 void out_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Writes out what is held.  Called by the console layer and at exit.
+// Writes out what is held.  Called by the console layer, and at exit
+// once flush_at_exit() has been called.
 void out_flush();
+
+// Makes the program's end, by return from main or by exit(), write out
+// what is held; a program calls it once at its start.
+Status flush_at_exit();
 
 // Whether standard output is a terminal.
 bool out_is_terminal();

@@ -46,16 +46,6 @@ void on_sigbus(int sig, siginfo_t* info, void* context) {
   (void)context;
 }
 
-bool install_handler() {
-  if (handler_installed) return true;
-  struct sigaction sa = {};
-  sa.sa_sigaction = on_sigbus;
-  sa.sa_flags = SA_SIGINFO;
-  sigemptyset(&sa.sa_mask);
-  if (::sigaction(SIGBUS, &sa, &previous_bus) != 0) return false;
-  handler_installed = true;
-  return true;
-}
 
 void drop_mapping(FileMap& m) {
   guarded_base = nullptr;
@@ -75,7 +65,7 @@ bool map_size(FileMap& m, off_t file_size) {
   drop_mapping(m);
   void* p = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, m.fd, 0);
   if (p == MAP_FAILED) {
-    m.err = errno;
+    m.err = last_error();
     return false;
   }
   m.base = static_cast<const unsigned char*>(p);
@@ -89,7 +79,7 @@ bool map_size(FileMap& m, off_t file_size) {
 bool map_current(FileMap& m) {
   struct stat st;
   if (::fstat(m.fd, &st) != 0) {
-    m.err = errno;
+    m.err = last_error();
     return false;
   }
   return map_size(m, st.st_size);
@@ -97,22 +87,30 @@ bool map_current(FileMap& m) {
 
 }  // namespace
 
-bool map_file(FileMap& m, int fd, std::uint64_t limit) {
+Status guard_mappings() {
+  if (handler_installed) return {};
+  struct sigaction sa = {};
+  sa.sa_sigaction = on_sigbus;
+  sa.sa_flags = SA_SIGINFO;
+  sigemptyset(&sa.sa_mask);
+  if (::sigaction(SIGBUS, &sa, &previous_bus) != 0) return last_error();
+  handler_installed = true;
+  return {};
+}
+
+Status map_file(FileMap& m, int fd, std::uint64_t limit) {
   m = FileMap{};
   m.fd = fd;
   m.limit = limit;
   struct stat st;
-  if (::fstat(fd, &st) != 0) return false;
-  if (!S_ISREG(st.st_mode)) {
-    errno = ENODEV;
-    return false;
-  }
-  if (!install_handler() || !map_size(m, st.st_size)) {
-    if (m.err != 0) errno = m.err;
+  if (::fstat(fd, &st) != 0) return last_error();
+  if (!S_ISREG(st.st_mode) || !handler_installed) return Status(ENODEV);
+  if (!map_size(m, st.st_size)) {
+    const Status failure = m.err;
     drop_mapping(m);
-    return false;
+    return failure;
   }
-  return true;
+  return {};
 }
 
 void unmap_file(FileMap& m) {
@@ -123,7 +121,7 @@ void unmap_file(FileMap& m) {
 namespace detail {
 
 const unsigned char* map_at_slow(FileMap& m, std::uint64_t offset, std::size_t n) {
-  if (m.cut || m.err != 0) return nullptr;
+  if (m.cut || !m.err) return nullptr;
   if (offset + n > m.size) {
     // Past the mapping: the file may have grown since it was mapped.
     if (offset + n > m.limit || !map_current(m) || offset + n > m.size) return nullptr;

@@ -7,18 +7,23 @@
 // two megabytes, so the memory a pass holds does not grow with the file.
 //
 // Another program may shorten the file while it is mapped.  A page beyond
-// the new end then raises SIGBUS when touched; the handler installed here
-// puts zero pages in place of the rest of the mapping and marks it, so the
-// read that touched it reports the end of the file instead of ending the
-// program.  Bytes past the new end on the file's last page read as zeros
-// without a signal; file_reaches() tells a caller whether the file still
-// holds what it read.
+// the new end then raises SIGBUS when touched; the handler that
+// guard_mappings() installs puts zero pages in place of the rest of the
+// mapping and marks it, so the read that touched it reports the end of the
+// file instead of ending the program.  Bytes past the new end on the file's
+// last page read as zeros without a signal; file_reaches() tells a caller
+// whether the file still holds what it read.
+//
+// The mapping is the Linux half of SequentialReader, which is what the rest
+// of the tree uses.
 #pragma once
 
 #include <atomic>
 #include <csignal>
 #include <cstddef>
 #include <cstdint>
+
+#include "platform/status.h"
 
 namespace dos {
 
@@ -35,13 +40,14 @@ struct FileMap {
   std::uint64_t kept = 0;               // pages from here on may still be held
   std::uint64_t release_at = kMapStep;  // a read from here on gives back pages first
   bool cut = false;                     // the file got shorter under the mapping
-  int err = 0;                          // why the file could not be mapped further, or 0
+  Status err;                           // why the file could not be mapped further
 };
 
 // Starts reading the open file `fd` through a mapping, reading nothing at
-// or beyond `limit`.  False, with errno set, when the file is not a regular
-// file or cannot be mapped; the caller reads it the ordinary way then.
-bool map_file(FileMap& m, int fd, std::uint64_t limit);
+// or beyond `limit`.  Fails (ENODEV) when the file is not a regular file,
+// when mappings are not guarded, or when it cannot be mapped; the caller
+// reads it the ordinary way then.
+Status map_file(FileMap& m, int fd, std::uint64_t limit);
 
 // Ends the mapping (the file stays open).
 void unmap_file(FileMap& m);

@@ -8,25 +8,28 @@
 #include <string>
 
 #include "platform/dos_path.h"
+#include "platform/posix_io.h"
 
 namespace dos {
 
-LockResult lock_directory_of(const char* file) {
-  std::string host;
-  if (!host_path(file, host)) return LockResult::none;
-  const auto slash = host.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : host.substr(0, slash + 1);
-  int fd;
-  do fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) return LockResult::none;
+Result<Lock> lock_directory_of(const char* file) {
+  Result<std::string> host = host_path(file);
+  if (!host) return host.status();
+  const auto slash = host->rfind('/');
+  const std::string dir = slash == std::string::npos ? "." : host->substr(0, slash + 1);
+  Result<int> fd = posix::open_file(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (!fd) return fd.status();
   int rc;
-  do rc = ::flock(fd, LOCK_EX | LOCK_NB);
+  do rc = ::flock(*fd, LOCK_EX | LOCK_NB);
   while (rc != 0 && errno == EINTR);
-  if (rc == 0) return LockResult::taken;  // fd stays open: the lock is the run's
-  const int e = errno;
-  ::close(fd);
-  return e == EWOULDBLOCK ? LockResult::busy : LockResult::none;
+  if (rc != 0) {
+    const Status failure = last_error();
+    ::close(*fd);
+    return failure;
+  }
+  return Lock(*fd, true);
 }
+
+bool held_elsewhere(const Status& failure) { return failure.code() == EWOULDBLOCK; }
 
 }  // namespace dos

@@ -3,18 +3,18 @@
 // deliver the same message before either deletes it.
 #pragma once
 
+#include "platform/dos_file.h"
+
 namespace dos {
 
-enum class LockResult {
-  taken,  // this run holds the lock until it ends
-  busy,   // another run holds it
-  none,   // the directory cannot be opened or locked (it holds no messages
-          // for us then, or the file system has no locks): the run goes on
-};
-
 // Takes an advisory lock on the directory that holds the file named by DOS
-// path text `file` (the netmail directory for "C:\FD\NETMAIL\1.MSG").  The
-// lock lasts as long as the process.
-LockResult lock_directory_of(const char* file);
+// path text `file` (the netmail directory for "C:\FD\NETMAIL\1.MSG"), held
+// until the guard goes.  Fails with EWOULDBLOCK when another run holds it;
+// any other failure (the directory cannot be opened, the file system has no
+// locks) means there is nothing to lock with.
+Result<Lock> lock_directory_of(const char* file);
+
+// Whether a failure of lock_directory_of() means another run holds the lock.
+bool held_elsewhere(const Status& failure);
 
 }  // namespace dos

@@ -1,38 +1,31 @@
 #include "ptk/msg_header.h"
 
-#include "platform/dos_file.h"
-#include "ptk/run_state.h"
+#include <cstring>
 
 namespace ptk {
-namespace {
 
-void read_text(dos::File& in, std::uint8_t* field, std::size_t width) {
-  for (std::size_t i = 0; i < width; ++i) {
-    const int c = dos::get_byte(in);
-    field[i] = c < 0 ? 0xFF : static_cast<std::uint8_t>(c);
-  }
-}
-
-std::uint16_t read_word(dos::File& in) {
-  const int lo = dos::get_byte(in);
-  const int hi = dos::get_byte(in);
-  if (lo < 0 || hi < 0) return 0xFFFF;
-  return static_cast<std::uint16_t>(lo | (hi << 8));
-}
-
-}  // namespace
-
-void getHeader(Run& r) {
-  dos::File& in = *r.in;
-  msgheader& h = r.header;
-  read_text(in, h.fromUser, kFromUserLen);
-  read_text(in, h.toUser, kToUserLen);
-  read_text(in, h.subject, kSubjectLen);
-  read_text(in, h.dateTime, kDateTimeLen);
+msgheader decode_header(const std::uint8_t (&bytes)[kHeaderSize], std::size_t available) {
+  msgheader h;
+  std::memcpy(h.fromUser, bytes + kFromUserOffset, kFromUserLen);
+  std::memcpy(h.toUser, bytes + kToUserOffset, kToUserLen);
+  std::memcpy(h.subject, bytes + kSubjectOffset, kSubjectLen);
+  std::memcpy(h.dateTime, bytes + kDateTimeOffset, kDateTimeLen);
   std::uint16_t* const words[kHeaderWords] = {&h.timesRead, &h.destNode, &h.originNode, &h.cost,
                                               &h.originNet, &h.destNet,  &h.replyTo};
-  for (std::uint16_t* w : words) *w = read_word(in);
-  for (std::size_t i = 0; i < kDiscardWords; ++i) read_word(in);
+  std::size_t at = kWordsOffset;
+  for (std::uint16_t* w : words) {
+    *w = at + 2 <= available ? static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8) : 0xFFFF;
+    at += 2;
+  }
+  return h;
+}
+
+msgheader getHeader(dos::File& in) {
+  std::uint8_t bytes[kHeaderSize];
+  std::size_t n = 0;
+  for (int c; n < kHeaderSize && (c = in.get_byte()) >= 0; ++n) bytes[n] = static_cast<std::uint8_t>(c);
+  std::memset(bytes + n, 0xFF, kHeaderSize - n);
+  return decode_header(bytes, n);
 }
 
 void field_text(char* dest, const std::uint8_t* field, std::size_t width) {

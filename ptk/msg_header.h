@@ -21,21 +21,25 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/dos_file.h"
+
 namespace ptk {
 
-constexpr std::size_t kFromUserLen = 36;
-constexpr std::size_t kToUserLen = 36;
-constexpr std::size_t kSubjectLen = 72;
-constexpr std::size_t kDateTimeLen = 20;
-constexpr std::size_t kHeaderWords = 7;   // kept in the header
-constexpr std::size_t kDiscardWords = 6;  // read and thrown away
+constexpr std::size_t kFromUserOffset = 0x00, kFromUserLen = 36;
+constexpr std::size_t kToUserOffset = 0x24, kToUserLen = 36;
+constexpr std::size_t kSubjectOffset = 0x48, kSubjectLen = 72;
+constexpr std::size_t kDateTimeOffset = 0x90, kDateTimeLen = 20;
+constexpr std::size_t kWordsOffset = 0xA4, kHeaderWords = 7;  // kept in the header
+constexpr std::size_t kDiscardOffset = 0xB2, kDiscardLen = 12;  // read and thrown away
 constexpr std::size_t kHeaderSize = 190;
-constexpr std::size_t kTextSkip = 28;     // bytes 190 to 217
+constexpr std::size_t kTextSkip = 28;  // bytes 190 to 217
 constexpr std::size_t kTextStart = kHeaderSize + kTextSkip;
 
-static_assert(kFromUserLen + kToUserLen + kSubjectLen + kDateTimeLen +
-                  2 * (kHeaderWords + kDiscardWords) == kHeaderSize,
-              "a stored message header is 190 bytes");
+static_assert(kToUserOffset == kFromUserOffset + kFromUserLen && kSubjectOffset == kToUserOffset + kToUserLen &&
+                  kDateTimeOffset == kSubjectOffset + kSubjectLen && kWordsOffset == kDateTimeOffset + kDateTimeLen &&
+                  kDiscardOffset == kWordsOffset + 2 * kHeaderWords,
+              "the fields follow one another");
+static_assert(kDiscardOffset + kDiscardLen == kHeaderSize, "a stored message header is 190 bytes");
 static_assert(kTextStart == 218, "the delivered text starts at byte 218");
 
 struct msgheader {
@@ -52,12 +56,15 @@ struct msgheader {
   std::uint16_t replyTo;
 };
 
-struct Run;
+// The header in the first 190 bytes of a message, of which the first
+// `available` are the file's (fewer when the file is shorter).  A byte past
+// the end reads as 0xFF, a word with a byte past the end as 0xFFFF; nothing
+// is checked.
+msgheader decode_header(const std::uint8_t (&bytes)[kHeaderSize], std::size_t available);
 
-// Reads the 190 header bytes of the open message `in` into `header`, strictly
-// in sequence.  A byte past the end of the file reads as 0xFF, a word with a
-// byte past the end as 0xFFFF; nothing is checked.
-void getHeader(Run& r);
+// Reads the 190 header bytes of the open message `in` and decodes them; `in`
+// then stands at byte 190.  A failed read is in.status().
+msgheader getHeader(dos::File& in);
 
 // Copies a fixed-width text field up to its first NUL, never beyond `width`,
 // and ends the copy with a NUL; `dest` holds width + 1 bytes.

@@ -1,48 +1,35 @@
-// The delivery record appended to INTERNET.DAT for every delivered message.
+// Composing the delivery record of a message and appending it to
+// INTERNET.DAT (its layout: common/delivery_record.h).
 //
-//   1  the user number, one byte, untranslated
-//   2  "\x031Your mail from \x034<sender>\x031 has arrived via INTERNET.\n\r"
-//   3  "\x032" 78 dashes "\x030"
-//   4  the message text from byte 218 to the end of the file, converted
-//   5  "\x037\n\r---Postwick mail tosser" <notice> "\x030\n\r"
-//   6  one NUL
-//
-// Pieces 2 to 5 land in DOS text mode (each LF as CR LF).  In the text, a CR
-// gains an LF after it, a NUL or 0x01 becomes an LF, every other byte stays.
+// In the message text a CR gains an LF after it, a NUL or 0x01 becomes an
+// LF, every other byte stays; the result lands in DOS text mode, like the
+// record's other pieces.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "platform/dos_file.h"
+#include "platform/status.h"
 
 namespace ptk {
 
-// Our words between "---Postwick mail tosser" and the closing colour code.
-extern const char kAuthorshipNotice[];
+// Appends the record bytes of `n` bytes of message text to `rec`.
+void convert_text(std::string& rec, const unsigned char* text, std::size_t n);
 
-// The bytes that follow the user byte in every record (piece 2's start).
-inline constexpr char kRecordOpening[] = "\x03" "1Your mail from \x03" "4";
-// The bytes before the closing NUL, as they stand on disk (piece 5's end).
-inline constexpr char kRecordEnd[] = "\x03" "0\r\n\r";
+// The bytes of one whole record for user `unum` and sender `from`, with
+// the message text read from `in`, which stands at byte 190.  Fails when
+// reading the message fails other than at its end (in.status() then).
+dos::Result<std::string> compose_record(dos::File& in, std::int16_t unum, const char* from);
 
-// Appends to `rec` the bytes of one whole record, reading the message text
-// from `in`, which stands at byte 190.  False when reading the message
-// failed other than at its end: the record is then not to be delivered.
-bool compose_record(std::string& rec, dos::File& in, std::int16_t unum, const char* from);
-
-struct Run;
-
-enum class PutResult { written, read_failed, write_failed };
-
-// Writes the record for `unum` and `from` to the open `out` with one append
-// and flushes it to disk, holding INTERNET.DAT's lock meanwhile.  A piece of
-// a record a stopped run left at the end is cut off first.  A record that
-// cannot be written whole is cut off again, so INTERNET.DAT keeps its length
-// from before.
-PutResult putRecord(Run& r);
-
-// Cuts INTERNET.DAT back to its length before the current record.
-void undo_record(Run& r, const std::string& host);
+// Composes the record (compose_record) and appends it to `out` with one
+// write, flushed to disk, holding INTERNET.DAT's lock meanwhile.  A piece
+// of a record a stopped run left at the end is cut off first.  A record
+// that cannot be written whole is cut off again, so INTERNET.DAT keeps its
+// length from before.  Returns the offset where the record begins.  When
+// reading the message fails nothing is written, and in.status() is the
+// failure returned.
+dos::Result<std::uint64_t> putRecord(dos::File& in, dos::File& out, std::int16_t unum, const char* from);
 
 }  // namespace ptk

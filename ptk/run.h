@@ -3,19 +3,21 @@
 // WWIV user.
 #pragma once
 
-#include "ptk/run_state.h"
+#include <cstddef>
+#include <cstdint>
 
 namespace ptk {
+
+// Longest directories whose paths fit an 80-byte buffer: 70 + "32767.MSG",
+// and 67 + "INTERNET.DAT".
+constexpr std::size_t kMaxNetmailDir = 70;
+constexpr std::size_t kMaxDataDir = 67;
 
 // The debug level that the first argument asks for (its second character D
 // or d, its third the level), or 0 without one.
 std::int16_t debug_level(int argc, const char* const* argv);
 
-// Reads PTK.CFG into the run and converts the numbers.  False when it cannot
-// be opened.
-bool load_config(Run& r);
-
 // The whole run; returns the exit status (0 at its end, 1 on a failure).
-int run(Run& r, int argc, const char* const* argv);
+int run(int argc, const char* const* argv);
 
 }  // namespace ptk

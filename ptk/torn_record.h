@@ -1,8 +1,9 @@
 // A run killed while it appended a record can leave the record's beginning
 // at the end of INTERNET.DAT: the kernel copies a long write a page at a
-// time, and a kill lands between two pages.  The message of that record was not deleted, so the next run
-// writes the record again; the piece must go first, or it would run into
-// the next record and the board would show that mail to the wrong user.
+// time, and a kill lands between two pages.  The message of that record was
+// not deleted, so the next run writes the record again; the piece must go
+// first, or it would run into the next record and the board would show
+// that mail to the wrong user.
 //
 // Records hold no NUL but their last byte, so a piece can only be among the
 // bytes after the file's last NUL.  Those bytes are taken for a piece of
@@ -15,13 +16,15 @@
 // Anything else after the last NUL is left as it is.
 #pragma once
 
-#include <sys/types.h>
+#include <cstdint>
+
+#include "platform/dos_file.h"
 
 namespace ptk {
 
-// The length INTERNET.DAT, open in `fd` with read access and `size` bytes
+// The length INTERNET.DAT, open in `f` with read access and `size` bytes
 // long, should have before a record is appended: `size`, or less when the
-// file ends in a piece of a record.  -1 with errno set when reading failed.
-off_t whole_length(int fd, off_t size);
+// file ends in a piece of a record.
+dos::Result<std::uint64_t> whole_length(const dos::File& f, std::uint64_t size);
 
 }  // namespace ptk

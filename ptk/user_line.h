@@ -1,6 +1,5 @@
 // The debug line of one user record, "\rALIAS: %s  REALN: %s USERN: %d",
-// shown at level 2 for every record a lookup examines: millions of lines
-// on a big board, so it is put together straight into standard output.
+// shown at level 2 for every record a lookup examines.
 #pragma once
 
 #include <cstdint>

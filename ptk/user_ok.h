@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "common/ptk_cfg.h"
+
 namespace ptk {
 
 constexpr std::size_t kNameLen = 31;
@@ -27,15 +29,14 @@ struct userrec {
 static_assert(sizeof(userrec) == 52 && kUserRecSize == 52, "a userrec is 52 bytes");
 
 // Decodes the 52 bytes of a userrec.
-void decode_userrec(const std::uint8_t* bytes, userrec& u);
-
-struct Run;
+userrec decode_userrec(const std::uint8_t* bytes);
 
 // The user number `touser` is addressed to, or 0 when nobody is found.  An
 // addressee that begins with a non-zero number is that user number at once.
-// Otherwise its dots become blanks and it is lower-cased in place, and it is
-// compared with each alias and real name of USER.LST, from user 1 up to
-// MAXUSERS - 1 or the end of the list.  A non-zero result is also in `unum`.
-std::int16_t user_ok(Run& r, char* touser);
+// Otherwise, with its dots as blanks and in lower case, it is compared with
+// each alias and real name of USER.LST in the data directory, from user 1
+// up to MAXUSERS - 1 or the end of the list.  At debug level 1 the search
+// is announced, at level 2 every record examined is shown.
+std::int16_t user_ok(const cfg::Config& c, std::int16_t debug, const char* touser);
 
 }  // namespace ptk

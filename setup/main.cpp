@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <string>
 
-#include "common/cfg_whole_lines.h"
 #include "platform/delay.h"
 #include "platform/dos_stdin.h"
 #include "platform/dos_stdout.h"
@@ -28,31 +27,29 @@ constexpr int kBrightWhite = 15;
 int main() {
   // A log that goes away must not cost the save: writes to it fail instead.
   if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) std::perror("setup: SIGPIPE");
+  // A Ctrl-C in the middle of an answer leaves the terminal as it was.
+  dos::restore_terminal_on_signals();
+  if (!dos::flush_at_exit()) std::perror("setup: atexit");
 
   dos::out_write(kBanner, sizeof kBanner - 1);
   dos::delay_ms(500);
 
-  std::string why;
-  switch (cfg::read_cfg_whole_lines(setup::file_order, why)) {
-    case cfg::Load::read:
-      break;
-    case cfg::Load::missing:
-      // Onto the screen, never into a redirected log.
-      dos::text_colour(kBrightWhite);
-      dos::direct_write(kNotFound);
-      dos::delay_ms(1000);
-      setup::load_defaults();
-      break;
-    case cfg::Load::failed:
-      // Going on would replace a file we could not read with guesses.
-      setup::tell_failure("PTK.CFG could not be read: " + why);
-      return 1;
+  const dos::Result<bool> found = setup::load_info();
+  if (!found) {
+    // Going on would replace a file we could not read with guesses.
+    setup::tell_failure("PTK.CFG could not be read: " + found.status().reason());
+    return 1;
+  }
+  if (!*found) {
+    // Onto the screen, never into a redirected log.
+    dos::text_colour(kBrightWhite);
+    dos::direct_write(kNotFound);
+    dos::delay_ms(1000);
+    setup::load_defaults();
   }
 
   setup::change_info();
-  setup::save_info();
-
-  bool failed = setup::info.save_failed;
+  bool failed = !setup::save_info();
   if (!dos::in_problem().empty()) {
     setup::tell_failure(dos::in_problem());
     failed = true;

@@ -1,5 +1,7 @@
 #include "setup/setup.h"
 
+#include "setup/cfg_whole_lines.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -39,6 +41,13 @@ constexpr int kAnswerColumn = 5;
 
 }  // namespace
 
+dos::Result<bool> load_info() {
+  dos::Result<dos::File> f = cfg::open_cfg();
+  if (!f) return false;
+  if (dos::Status s = read_cfg_whole_lines(*f, file_order); !s) return s;
+  return true;
+}
+
 void load_defaults() {
   for (std::size_t i = 0; i < cfg::kLines; ++i) std::strcpy(file_order[i], cfg::kDefaults[i]);
 }
@@ -60,12 +69,10 @@ void change_info() {
   }
 }
 
-void save_info() {
-  std::string why;
-  if (!cfg::write_cfg(file_order, why)) {
-    info.save_failed = true;
-    tell_failure("PTK.CFG could not be written: " + why);
-  }
+dos::Status save_info() {
+  const dos::Status saved = cfg::write_cfg(file_order);
+  if (!saved) tell_failure("PTK.CFG could not be written: " + saved.reason());
+  return saved;
 }
 
 void tell_failure(const std::string& what) {

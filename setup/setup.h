@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/ptk_cfg.h"
+#include "platform/status.h"
 
 namespace setup {
 
@@ -27,13 +28,18 @@ struct State {
   char urlen[kBufSize];      // line 5: the length of a WWIV user record
   char maxusers[kBufSize];   // line 6: the maximum number of users
   char temp[kBufSize];       // the answer being read
-  bool save_failed;          // PTK.CFG could not be written
 };
 
 extern State info;
 
 // The six values of `info` in the order of the lines of PTK.CFG.
 extern char* const file_order[cfg::kLines];
+
+// Reads PTK.CFG (found case-blind) into the six values, a line each, by
+// read_whole_line.  True when it was read, false when there is no PTK.CFG
+// that opens (the values are then untouched); fails when reading it fails
+// part way.
+dos::Result<bool> load_info();
 
 // Sets the six values to the defaults, without line ends.
 void load_defaults();
@@ -44,8 +50,8 @@ void load_defaults();
 void change_info();
 
 // Writes the six values to PTK.CFG, each cut at its first LF.  When that
-// fails, says so and why and sets `save_failed`; the old file stays.
-void save_info();
+// fails, says so and why; the old file stays.
+dos::Status save_info();
 
 // Zeroes the first 79 bytes of the answer buffer.
 void clr_temp();

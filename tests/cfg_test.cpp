@@ -8,7 +8,6 @@
 #include "common/decimal.h"
 #include "common/ptk_cfg.h"
 #include "platform/dos_path.h"
-#include "ptk/run.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -24,11 +23,11 @@ class CfgTest : public ::testing::Test {
   void TearDown() override { ASSERT_EQ(chdir(old_), 0); }
 
   // What PTK holds after reading `bytes` as its PTK.CFG.
-  ptk::Run load(const std::string& bytes) {
+  cfg::Config load(const std::string& bytes) {
     test::spit("PTK.CFG", bytes);
-    ptk::Run r;
-    EXPECT_TRUE(ptk::load_config(r));
-    return r;
+    dos::Result<cfg::Config> c = cfg::load_config();
+    EXPECT_TRUE(c);
+    return c ? *c : cfg::Config();
   }
 
   test::TempDir dir_;
@@ -46,29 +45,19 @@ TEST(ToInt16, Table) {
       {"65536", 0},    {"65535", -1},        {"4294967297", 1},  {"", 0},              {"+-3", 0},
       {"0300\n", 300}, {"1024\n", 1024},
   };
-  for (const Case& c : cases) EXPECT_EQ(cfg::to_int16(c.text), c.value) << '"' << test::show(c.text) << '"';
+  for (const Case& c : cases) EXPECT_EQ(decimal::to_int16(c.text), c.value) << '"' << test::show(c.text) << '"';
 }
 
-TEST_F(CfgTest, WriteCfg_DefaultsGiveThe69Bytes) {
-  char values[cfg::kLines][cfg::kValueSize] = {};
-  char* v[cfg::kLines];
-  for (std::size_t i = 0; i < cfg::kLines; ++i) {
-    std::strcpy(values[i], cfg::kDefaults[i]);
-    v[i] = values[i];
-  }
-  std::string why;
-  ASSERT_TRUE(cfg::write_cfg(v, why)) << why;
-  const std::string expected = test::hex(
+// The file setup writes from the defaults, as PTK reads it.
+TEST_F(CfgTest, Read_TheDefaultFile) {
+  const std::string file = test::hex(
       "43 3A 5C 46 44 5C 4E 45 54 4D 41 49 4C 5C 0D 0A"
       "43 3A 5C 57 57 49 56 5C 44 41 54 41 5C 0D 0A"
       "33 30 30 0D 0A"
       "59 6F 75 27 72 65 20 42 42 53 20 6E 61 6D 65 20 48 45 52 45 0D 0A"
       "31 30 32 34 0D 0A"
       "35 30 30 0D 0A");
-  EXPECT_EQ(expected.size(), 69u);
-  EXPECT_EQ(test::slurp("PTK.CFG"), expected);
-
-  const ptk::Run r = load(expected);
+  const cfg::Config r = load(file);
   EXPECT_STREQ(r.netmail_dir, "C:\\FD\\NETMAIL\\\n");  // cut later, after validation
   EXPECT_STREQ(r.data_dir, "C:\\WWIV\\DATA\\\n");
   EXPECT_EQ(r.MAX_SEARCH, 300);
@@ -77,20 +66,9 @@ TEST_F(CfgTest, WriteCfg_DefaultsGiveThe69Bytes) {
   EXPECT_EQ(r.MAXUSERS, 500);
 }
 
-TEST_F(CfgTest, WriteCfg_CutsAtLfAndKeepsAnExistingLowerCaseName) {
-  test::spit("ptk.cfg", "old\r\n");
-  char a[80] = "NET\\\nrest", b[80] = "DATA\\", c[80] = "300\n", d[80] = "", e[80] = "1024", f[80] = "9";
-  char* v[cfg::kLines] = {a, b, c, d, e, f};
-  std::string why;
-  ASSERT_TRUE(cfg::write_cfg(v, why)) << why;
-  EXPECT_STREQ(a, "NET\\");  // the cut changes the value in memory
-  EXPECT_EQ(test::slurp("ptk.cfg"), "NET\\\r\nDATA\\\r\n300\r\n\r\n1024\r\n9\r\n");
-  EXPECT_EQ(test::names_in("."), std::vector<std::string>{"ptk.cfg"});
-}
-
 TEST_F(CfgTest, Read_LineEndsCtrlZAndLastLineWithoutEnd) {
   // LF alone reads like CR LF, CRs anywhere vanish, a last line needs no end.
-  ptk::Run r = load("NET\\\nDA\rTA\\\n300\nBBS\r\n1024\n500");
+  cfg::Config r = load("NET\\\nDA\rTA\\\n300\nBBS\r\n1024\n500");
   EXPECT_STREQ(r.netmail_dir, "NET\\\n");
   EXPECT_STREQ(r.data_dir, "DATA\\\n");
   EXPECT_EQ(r.MAXUSERS, 500);
@@ -113,19 +91,19 @@ TEST_F(CfgTest, Read_MissingLinesReuseTheLastNumberLine) {
       {"N\\\r\nD\\\r\n77\r\nBBS\r\n512\r\n", 77, 512, 512},
   };
   for (const Case& c : cases) {
-    const ptk::Run r = load(c.file);
+    const cfg::Config r = load(c.file);
     EXPECT_EQ(r.MAX_SEARCH, c.max_search) << test::show(c.file);
     EXPECT_EQ(r.USER_REC_LEN, c.urlen) << test::show(c.file);
     EXPECT_EQ(r.MAXUSERS, c.maxusers) << test::show(c.file);
   }
-  const ptk::Run r = load("");
+  const cfg::Config r = load("");
   EXPECT_STREQ(r.netmail_dir, "");
   EXPECT_STREQ(r.BBS_NAME, "");
 }
 
 TEST_F(CfgTest, Read_OverLongLineSpillsIntoTheNextValues) {
   const std::string dir79(79, 'N');
-  ptk::Run r = load(dir79 + "\r\nC:\\WWIV\\DATA\\\r\n300\r\nBBS\r\n1024\r\n500\r\n");
+  cfg::Config r = load(dir79 + "\r\nC:\\WWIV\\DATA\\\r\n300\r\nBBS\r\n1024\r\n500\r\n");
   EXPECT_EQ(std::string(r.netmail_dir), dir79);
   EXPECT_STREQ(r.data_dir, "\n");  // the lone LF of the same line
   EXPECT_EQ(r.MAX_SEARCH, 0);      // C:\WWIV\DATA\ has no digits
@@ -138,17 +116,17 @@ TEST_F(CfgTest, Read_OverLongLineSpillsIntoTheNextValues) {
 
 TEST_F(CfgTest, Read_NulInsideALineEndsTheValue) {
   static const char file[] = "NET\\\0junk\r\nD\\\r\n30\0" "0\r\nB\r\n1024\r\n500\r\n";
-  const ptk::Run r = load(std::string(file, sizeof file - 1));
+  const cfg::Config r = load(std::string(file, sizeof file - 1));
   EXPECT_STREQ(r.netmail_dir, "NET\\");
   EXPECT_EQ(r.MAX_SEARCH, 30);
   EXPECT_EQ(r.MAXUSERS, 500);
 }
 
 TEST_F(CfgTest, Open_FindsTheFileInAnyCase) {
-  EXPECT_EQ(cfg::open_cfg(), nullptr);
+  EXPECT_FALSE(cfg::open_cfg());
   test::spit("ptk.cfg", "X\r\n");
   dos::forget_listings();
-  EXPECT_NE(cfg::open_cfg(), nullptr);
+  EXPECT_TRUE(cfg::open_cfg());
 }
 
 TEST(CutLineEnd, CutsAtTheFirstCrOrLf) {

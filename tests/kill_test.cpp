@@ -19,7 +19,7 @@
 #include <string>
 #include <thread>
 
-#include "ptk/put_record.h"
+#include "common/delivery_record.h"
 #include "tests/board_fixture.h"
 
 namespace {
@@ -39,8 +39,8 @@ std::map<int, int> deliveries(const std::string& dat, std::string& trailing, boo
   foreign = false;
   for (const board::Record& r : board::parse_records(dat, trailing)) {
     const auto at = r.text.find("MSG ");
-    if (at == std::string::npos || r.text.find(ptk::kRecordOpening) != 0 ||
-        r.text.find(ptk::kRecordOpening, 1) != std::string::npos) {
+    if (at == std::string::npos || r.text.find(record::kOpening) != 0 ||
+        r.text.find(record::kOpening, 1) != std::string::npos) {
       foreign = true;
       continue;
     }
@@ -94,7 +94,7 @@ TEST_F(Board, KilledAtRandomNoMailIsLostOrTorn) {
       }
       if (!trailing.empty()) {
         ++pieces;
-        const std::string opening = std::string(1, trailing[0]) + ptk::kRecordOpening;
+        const std::string opening = std::string(1, trailing[0]) + record::kOpening;
         const std::size_t n = std::min(trailing.size(), opening.size());
         ASSERT_EQ(trailing.substr(0, n), opening.substr(0, n)) << "seed " << seed;
       }

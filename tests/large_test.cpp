@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ptk/put_record.h"
+#include "common/delivery_record.h"
 #include "tests/board_fixture.h"
 
 namespace {
@@ -58,7 +58,7 @@ TEST_F(Board, FiftyMegabyteMessage) {
   const std::string dat = delivered();
   const std::string head = "\x07\x03" "1Your mail from \x03" "4big@example.org\x03" "1 has arrived via INTERNET.\r\n\r\x03" "2" +
                            std::string(78, '-') + "\x03" "0";
-  const std::string tail = "\x03" "7\r\n\r---Postwick mail tosser" + std::string(ptk::kAuthorshipNotice) + "\x03" "0\r\n\r" +
+  const std::string tail = "\x03" "7\r\n\r---Postwick mail tosser" + std::string(record::kAuthorshipNotice) + "\x03" "0\r\n\r" +
                            std::string(1, '\0');
   ASSERT_EQ(dat.size(), head.size() + converted(text).size() + tail.size());
   EXPECT_TRUE(dat == head + converted(text) + tail);

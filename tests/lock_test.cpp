@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ptk/put_record.h"
+#include "common/delivery_record.h"
 #include "tests/board_fixture.h"
 
 namespace {
@@ -119,7 +119,7 @@ TEST_F(Board, RunsOnTwoNetmailDirectoriesTakeTurnsAtOneInternetDat) {
   EXPECT_EQ(count.size(), 80u);
   for (const auto& [n, times] : count) EXPECT_EQ(times, 1) << n;
   for (const board::Record& r : board::parse_records(dat, trailing))
-    EXPECT_EQ(r.text.find(ptk::kRecordOpening, 1), std::string::npos) << "two records run into one";
+    EXPECT_EQ(r.text.find(record::kOpening, 1), std::string::npos) << "two records run into one";
   EXPECT_TRUE(netmail().empty());
   EXPECT_TRUE(test::names_in(dir_ / "NETMAIL2").empty());
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/dos_path.h"
-#include "ptk/run_state.h"
+#include "platform/sequential_reader.h"
 #include "ptk/user_ok.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
@@ -22,20 +22,21 @@ class UserOkTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dos::forget_listings();
-    std::snprintf(r_.data_dir, sizeof r_.data_dir, "%s/", dir_.path.c_str());
-    r_.MAXUSERS = 500;
-    r_.USER_REC_LEN = 1024;
+    // Mapped, as in PTK, so that a list cut short under the search is
+    // caught by the guard.
+    ASSERT_TRUE(dos::guard_mappings());
+    std::snprintf(cfg_.data_dir, sizeof cfg_.data_dir, "%s/", dir_.path.c_str());
+    cfg_.MAXUSERS = 500;
+    cfg_.USER_REC_LEN = 1024;
   }
   void users(const std::vector<board::User>& list, std::size_t reclen = 1024) {
     test::spit(dir_ / "USER.LST", board::user_lst(list, reclen));
   }
   std::int16_t find(const std::string& addressee) {
-    char buffer[80] = {};
-    std::strncpy(buffer, addressee.c_str(), sizeof buffer - 1);
-    return ptk::user_ok(r_, buffer);
+    return ptk::user_ok(cfg_, 0, addressee.c_str());
   }
   test::TempDir dir_;
-  ptk::Run r_;
+  cfg::Config cfg_;
 };
 
 TEST_F(UserOkTest, NumbersAreTakenWithoutTheList) {
@@ -46,11 +47,7 @@ TEST_F(UserOkTest, NumbersAreTakenWithoutTheList) {
       {"12", 12}, {"12 John Smith", 12}, {"  \t12", 12}, {"+7", 7}, {"-3", -3},
       {"65537", 1}, {"700", 700}, {"65535", -1},
   };
-  for (const Case& c : cases) {  // no USER.LST at all
-    r_.unum = 0;
-    EXPECT_EQ(find(c.addressee), c.user) << c.addressee;
-    EXPECT_EQ(r_.unum, c.user) << c.addressee;
-  }
+  for (const Case& c : cases) EXPECT_EQ(find(c.addressee), c.user) << c.addressee;  // no USER.LST at all
 }
 
 TEST_F(UserOkTest, NamesMatchAliasOrRealNameWithoutCase) {
@@ -83,9 +80,9 @@ TEST_F(UserOkTest, SearchStopsBeforeMaxUsersAndAtTheEndOfTheList) {
   list[4] = {"LAST", "USER FIVE"};
   users(list);
   EXPECT_EQ(find("last"), 5);
-  r_.MAXUSERS = 5;  // users 1 to 4 only
+  cfg_.MAXUSERS = 5;  // users 1 to 4 only
   EXPECT_EQ(find("last"), 0);
-  r_.MAXUSERS = 2;
+  cfg_.MAXUSERS = 2;
   list[0] = {"FIRST", ""};
   list[1] = {"SECOND", ""};
   users(list);
@@ -93,7 +90,7 @@ TEST_F(UserOkTest, SearchStopsBeforeMaxUsersAndAtTheEndOfTheList) {
   EXPECT_EQ(find("second"), 0);
 
   // A list that ends inside the userrec of user 3: user 3 is incomplete.
-  r_.MAXUSERS = 500;
+  cfg_.MAXUSERS = 500;
   std::string lst = board::user_lst({{"ONE", ""}, {"TWO", ""}, {"THREE", "R"}}, 1024);
   lst.resize(3 * 1024 + 51);
   test::spit(dir_ / "USER.LST", lst);
@@ -107,14 +104,14 @@ TEST_F(UserOkTest, SearchStopsBeforeMaxUsersAndAtTheEndOfTheList) {
 
 TEST_F(UserOkTest, RecordLengthPlacesEachUserrec) {
   for (std::size_t reclen : {512, 1024, 60, 52}) {
-    r_.USER_REC_LEN = static_cast<std::int16_t>(reclen);
+    cfg_.USER_REC_LEN = static_cast<std::int16_t>(reclen);
     users({{"A", "AA"}, {"B", "BB"}, {"C", "CC"}}, reclen);
     EXPECT_EQ(find("c"), 3) << reclen;
     EXPECT_EQ(find("bb"), 2) << reclen;
   }
   // Records of 40 bytes: user 3's userrec is the 52 bytes at 120, reaching
   // into user 4's record, where its real name lies.
-  r_.USER_REC_LEN = 40;
+  cfg_.USER_REC_LEN = 40;
   std::string lst(40 * 6, '\0');
   lst.replace(120, 6, "ALIAS3");
   lst.replace(151, 5, "REAL3");  // 120 + 31
@@ -137,7 +134,7 @@ TEST_F(UserOkTest, UsersAbove255AreFoundAndUserListIsReadAnewEachTime) {
   std::vector<board::User> list(300, {"X", "Y"});
   list[256 - 1] = {"HIGH", "USER"};
   users(list, 60);
-  r_.USER_REC_LEN = 60;
+  cfg_.USER_REC_LEN = 60;
   EXPECT_EQ(find("high"), 256);
   list[256 - 1] = {"MOVED", "USER"};
   users(list, 60);
@@ -156,7 +153,7 @@ TEST_F(UserOkTest, ListShortenedOrReplacedDuringTheSearchIsNeverMisread) {
   const std::string whole = board::user_lst(list, 1024);
   const std::string path = dir_ / "USER.LST";
   test::spit(path, whole);
-  r_.MAXUSERS = 32767;
+  cfg_.MAXUSERS = 32767;
 
   std::atomic<bool> stop{false};
   std::thread board_side([&] {
@@ -193,7 +190,7 @@ TEST_F(UserOkTest, MissingListAndDataDirWithoutBackslash) {
   EXPECT_EQ(find("someone"), 0);
   users({{"SOMEONE", ""}});
   EXPECT_EQ(find("someone"), 1);
-  r_.data_dir[std::strlen(r_.data_dir) - 1] = '\0';  // .../dirUSER.LST
+  cfg_.data_dir[std::strlen(cfg_.data_dir) - 1] = '\0';  // .../dirUSER.LST
   EXPECT_EQ(find("someone"), 0);
 }
 

@@ -22,10 +22,10 @@ class DosPathTest : public ::testing::Test {
   }
   void TearDown() override { ::unsetenv("PTK_DRIVE_C"); }
   std::string read(const char* dos_path) {
-    dos::FilePtr f = dos::open_read(dos_path, dos::Mode::binary);
+    dos::Result<dos::File> f = dos::open_read(dos_path, dos::Mode::binary);
     if (!f) return "(none)";
     std::string s;
-    for (int c = dos::get_byte(*f); c >= 0; c = dos::get_byte(*f)) s += static_cast<char>(c);
+    for (int c = f->get_byte(); c >= 0; c = f->get_byte()) s += static_cast<char>(c);
     return s;
   }
   test::TempDir dir_;
@@ -41,27 +41,24 @@ TEST_F(DosPathTest, DrivesSeparatorsAndCase) {
   EXPECT_EQ(read((dir_.path + "\\fd\\netmail\\8.msg").c_str()), "eight");  // host absolute
   EXPECT_EQ(read("C:\\FD\\NETMAIL\\9.MSG"), "(none)");
   EXPECT_EQ(read("Q:\\FD\\NETMAIL\\7.MSG"), "(none)");  // a drive without a directory holds nothing
-  errno = 0;
-  EXPECT_EQ(dos::open_append("Q:\\X.DAT"), nullptr);
-  EXPECT_EQ(errno, ENOENT);
+  const dos::Result<dos::File> none = dos::open_append("Q:\\X.DAT");
+  EXPECT_EQ(none.status().code(), ENOENT);
 }
 
 TEST_F(DosPathTest, ExactNameWinsAndAppendKeepsTheExistingName) {
   board::make_dir(dir_ / "DATA");
   test::spit(dir_ / "DATA/internet.dat", "old");
   {
-    dos::FilePtr f = dos::open_append("C:\\data\\INTERNET.DAT");
-    ASSERT_NE(f, nullptr);
-    ASSERT_TRUE(dos::write_all(*f, "+new", 4));
-    ASSERT_TRUE(dos::close(f));
+    dos::Result<dos::File> f = dos::open_append("C:\\data\\INTERNET.DAT");
+    ASSERT_TRUE(f);
+    ASSERT_TRUE(f->write_all("+new"));
+    ASSERT_TRUE(f->close());
   }
   EXPECT_EQ(test::names_in(dir_ / "DATA"), std::vector<std::string>{"internet.dat"});
   EXPECT_EQ(test::slurp(dir_ / "DATA/internet.dat"), "old+new");
 
   // Created anew: named as written, and then found by later lookups of the run.
-  dos::FilePtr f = dos::open_append("C:\\DATA\\New.Dat");
-  ASSERT_NE(f, nullptr);
-  dos::close(f);
+  ASSERT_TRUE(dos::open_append("C:\\DATA\\New.Dat"));
   EXPECT_EQ(test::names_in(dir_ / "DATA"), (std::vector<std::string>{"New.Dat", "internet.dat"}));
   EXPECT_EQ(read("C:\\DATA\\NEW.DAT"), "");
   EXPECT_TRUE(dos::remove_host(dir_ / "DATA/New.Dat"));
@@ -76,14 +73,14 @@ TEST_F(DosPathTest, ExactNameWinsAndAppendKeepsTheExistingName) {
 
 TEST_F(DosPathTest, TextModeDropsCrAndEndsAtCtrlZ) {
   test::spit(dir_ / "T.TXT", "a\r\nb\rc\n\x1A" "after");
-  dos::FilePtr f = dos::open_read("C:\\T.TXT", dos::Mode::text);
-  ASSERT_NE(f, nullptr);
+  dos::Result<dos::File> f = dos::open_read("C:\\T.TXT", dos::Mode::text);
+  ASSERT_TRUE(f);
   char line[80] = "untouched";
-  ASSERT_TRUE(dos::get_line(line, sizeof line, *f));
+  ASSERT_TRUE(f->get_line(line, sizeof line));
   EXPECT_STREQ(line, "a\n");
-  ASSERT_TRUE(dos::get_line(line, sizeof line, *f));
+  ASSERT_TRUE(f->get_line(line, sizeof line));
   EXPECT_STREQ(line, "bc\n");
-  EXPECT_FALSE(dos::get_line(line, sizeof line, *f));
+  EXPECT_FALSE(f->get_line(line, sizeof line));
   EXPECT_STREQ(line, "bc\n");  // a read at the end stores nothing
 }
 

@@ -7,13 +7,12 @@
 #include "platform/dos_file.h"
 #include "ptk/msg_header.h"
 #include "ptk/put_record.h"
-#include "ptk/run_state.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
 
 namespace {
 
-const std::string kNotice = ptk::kAuthorshipNotice;
+const std::string kNotice = " by the PTK developers";
 
 // The record bytes from the notice to the separator, for `sender`.
 std::string opening(const std::string& sender) {
@@ -28,20 +27,20 @@ class RecordTest : public ::testing::Test {
   // The record that a message file of `file` bytes gives for `unum`.
   std::string record(const std::string& file, std::int16_t unum) {
     test::spit(dir_ / "1.MSG", file);
-    r_.in = dos::open_read((dir_ / "1.MSG").c_str(), dos::Mode::binary);
-    EXPECT_NE(r_.in, nullptr);
-    ptk::getHeader(r_);
-    ptk::field_text(r_.from, r_.header.fromUser, ptk::kFromUserLen);
-    std::string rec;
-    EXPECT_TRUE(ptk::compose_record(rec, *r_.in, unum, r_.from));
-    return rec;
+    dos::Result<dos::File> in = dos::open_read((dir_ / "1.MSG").c_str(), dos::Mode::binary);
+    EXPECT_TRUE(in);
+    const ptk::msgheader header = ptk::getHeader(*in);
+    char from[ptk::kFromUserLen + 1];
+    ptk::field_text(from, header.fromUser, ptk::kFromUserLen);
+    dos::Result<std::string> rec = ptk::compose_record(*in, unum, from);
+    EXPECT_TRUE(rec);
+    return rec ? *rec : std::string();
   }
   // A message from `from` whose text from byte 218 on is `body`.
   static std::string msg(const std::string& from, const std::string& body) {
     return board::message(from, "x", "s", "d", std::string(28, 'k') + body);
   }
   test::TempDir dir_;
-  ptk::Run r_;
 };
 
 TEST_F(RecordTest, WorkedExample) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ptk/put_record.h"
+#include "common/delivery_record.h"
 #include "ptk/run.h"
 #include "tests/board_fixture.h"
 #include "tests/test_support.h"
@@ -63,7 +63,7 @@ TEST_F(Board, WorkedRecordOnDiskAndSilentAtLevelZero) {
   const std::string expected = "old\x1A" + test::hex("0C") + "\x03" "1Your mail from \x03" "4Gateway\x03" "1 has arrived via INTERNET." +
                                test::hex("0D 0A 0D 03 32") + std::string(78, '-') +
                                test::hex("03 30 48 69 0D 0D 0A 42 79 65 0D 0D 0A 0D 0A 03 37 0D 0A 0D") +
-                               "---Postwick mail tosser" + ptk::kAuthorshipNotice + test::hex("03 30 0D 0A 0D 00");
+                               "---Postwick mail tosser" + record::kAuthorshipNotice + test::hex("03 30 0D 0A 0D 00");
   EXPECT_EQ(show(delivered()), show(expected));
   EXPECT_TRUE(netmail().empty());
 }

@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "ptk/put_record.h"
+#include "platform/dos_file.h"
 #include "ptk/torn_record.h"
 #include "tests/board_fixture.h"
 #include "tests/test_support.h"
@@ -19,7 +19,7 @@ using test::show;
 
 // A record of ours for user `user`, whole.
 std::string ours(char user, const std::string& text = "text") {
-  return user + std::string(ptk::kRecordOpening) + "Gateway" + text + ptk::kRecordEnd + '\0';
+  return user + std::string("\x03" "1Your mail from \x03" "4") + "Gateway" + text + "\x03" "0\r\n\r" + '\0';
 }
 std::string first(const std::string& bytes, std::size_t n) { return bytes.substr(0, n); }
 
@@ -52,10 +52,11 @@ TEST(WholeLength, WhatCountsAsAPieceOfOurs) {
   for (const Case& c : cases) {
     test::TempDir dir;
     test::spit(dir / "INTERNET.DAT", c.file);
-    const int fd = ::open((dir / "INTERNET.DAT").c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
-    EXPECT_EQ(ptk::whole_length(fd, static_cast<off_t>(c.file.size())), static_cast<off_t>(c.whole)) << c.what;
-    ::close(fd);
+    dos::Result<dos::File> f = dos::open_read((dir / "INTERNET.DAT").c_str(), dos::Mode::binary);
+    ASSERT_TRUE(f);
+    const dos::Result<std::uint64_t> whole = ptk::whole_length(*f, c.file.size());
+    ASSERT_TRUE(whole) << c.what << ": " << whole.status().reason();
+    EXPECT_EQ(*whole, c.whole) << c.what;
   }
 }
 

@@ -2,13 +2,14 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "common/cfg_whole_lines.h"
+#include "platform/dos_path.h"
 #include "setup/setup.h"
 #include "temp_dir.h"
 
@@ -54,67 +55,86 @@ const LoadCase kLoadCases[] = {
     {"over_long_last_line", "1\n2\n3\n4\n5\n" + k79 + "tail", {"1\n", "2\n", "3\n", "4\n", "5\n", k79}},
 };
 
-TEST_F(LoadSave, ReadCfgWholeLines_Table) {
+TEST_F(LoadSave, LoadInfo_Table) {
   for (const LoadCase& c : kLoadCases) {
     SCOPED_TRACE(c.name);
     setup::info = {};
     write_file("PTK.CFG", c.file);
-    std::string why;
-    ASSERT_EQ(cfg::read_cfg_whole_lines(setup::file_order, why), cfg::Load::read);
+    const dos::Result<bool> found = setup::load_info();
+    ASSERT_TRUE(found && *found);
     EXPECT_EQ(values(), c.expected);
   }
 }
 
-TEST_F(LoadSave, ReadCfgWholeLines_MissingFileTouchesNothing) {
+TEST_F(LoadSave, LoadInfo_MissingFileTouchesNothing) {
   std::strcpy(setup::info.data, "kept");
-  std::string why;
-  EXPECT_EQ(cfg::read_cfg_whole_lines(setup::file_order, why), cfg::Load::missing);
+  const dos::Result<bool> found = setup::load_info();
+  ASSERT_TRUE(found);
+  EXPECT_FALSE(*found);
   EXPECT_EQ(values(), (std::vector<std::string>{"", "kept", "", "", "", ""}));
 }
 
-TEST_F(LoadSave, ReadCfgWholeLines_FindsTheNameInAnyCase) {
+TEST_F(LoadSave, LoadInfo_FindsTheNameInAnyCase) {
   write_file("ptk.cfg", "lower\n");
-  std::string why;
-  ASSERT_EQ(cfg::read_cfg_whole_lines(setup::file_order, why), cfg::Load::read);
+  const dos::Result<bool> found = setup::load_info();
+  ASSERT_TRUE(found && *found);
   EXPECT_STREQ(setup::info.netmail, "lower\n");
 }
 
-TEST_F(LoadSave, ReadCfgWholeLines_ReadErrorIsAFailureWithItsReason) {
+TEST_F(LoadSave, LoadInfo_ReadErrorIsAFailureWithItsReason) {
   ASSERT_EQ(mkdir(path("PTK.CFG").c_str(), 0755), 0);
-  std::string why;
-  EXPECT_EQ(cfg::read_cfg_whole_lines(setup::file_order, why), cfg::Load::failed);
-  EXPECT_EQ(why, std::strerror(EISDIR));
+  const dos::Result<bool> found = setup::load_info();
+  ASSERT_FALSE(found);
+  EXPECT_EQ(found.status().reason(), std::strerror(EISDIR));
 }
 
-TEST_F(LoadSave, SaveInfo_DefaultsGiveThe69Bytes) {
-  write_file("PTK.CFG", "old contents\n");
-  setup::load_defaults();
-  setup::save_info();
-  EXPECT_FALSE(setup::info.save_failed);
-  EXPECT_EQ(read_file("PTK.CFG"), kDefaultCfg);
-  EXPECT_EQ(names(), (std::vector<std::string>{"PTK.CFG"}));
-}
+// The save: the six values as they stand in memory, the file that was
+// there before, and the one file left afterwards.
+struct SaveCase {
+  const char* name;
+  std::string old_name, old_bytes;  // no file before when old_name is empty
+  std::vector<std::string> values;  // in file order
+  std::string new_name, new_bytes;
+  std::vector<std::string> after;  // the values in memory after the save
+};
 
-TEST_F(LoadSave, SaveInfo_CutsEachValueAtItsFirstLf) {
-  std::strcpy(setup::info.netmail, "C:\\FD\\NETMAIL\\\n");
-  std::strcpy(setup::info.data, "D:\\DATA\\");        // typed: no LF
-  std::strcpy(setup::info.maxsearch, "300\nrest\n");  // only the first LF counts
-  std::strcpy(setup::info.bbsname, "  \n");           // blanks are a value
-  std::strcpy(setup::info.urlen, "\n");               // empty once cut
-  std::strcpy(setup::info.maxusers, std::string(79, 'm').c_str());
-  setup::save_info();
-  EXPECT_EQ(read_file("PTK.CFG"), "C:\\FD\\NETMAIL\\\r\nD:\\DATA\\\r\n300\r\n  \r\n\r\n" + std::string(79, 'm') + "\r\n");
-  // The cut is made in memory too.
-  EXPECT_STREQ(setup::info.maxsearch, "300");
-  EXPECT_STREQ(setup::info.netmail, "C:\\FD\\NETMAIL\\");
-}
+TEST_F(LoadSave, SaveInfo_Table) {
+  const std::vector<std::string> kDefaults = {"C:\\FD\\NETMAIL\\", "C:\\WWIV\\DATA\\", "300",
+                                              "You're BBS name HERE", "1024", "500"};
 
-TEST_F(LoadSave, SaveInfo_RewritesTheFileUnderTheNameItHas) {
-  write_file("ptk.cfg", "old\n");
-  setup::load_defaults();
-  setup::save_info();
-  EXPECT_EQ(names(), (std::vector<std::string>{"ptk.cfg"}));
-  EXPECT_EQ(read_file("ptk.cfg"), kDefaultCfg);
+  // Built here: kDefaultCfg is another file's, made when the tests start.
+  const SaveCase kSaveCases[] = {
+      {"defaults_over_an_old_file", "PTK.CFG", "old contents\n", kDefaults, "PTK.CFG", kDefaultCfg, kDefaults},
+      {"defaults_with_no_file_yet", "", "", kDefaults, "PTK.CFG", kDefaultCfg, kDefaults},
+      {"lower_case_name_kept", "ptk.cfg", "old\n", kDefaults, "ptk.cfg", kDefaultCfg, kDefaults},
+      {"each_value_cut_at_its_first_lf",
+       "",
+       "",
+       {"C:\\FD\\NETMAIL\\\n", "D:\\DATA\\", "300\nrest\n", "  \n", "\n", std::string(79, 'm')},
+       "PTK.CFG",
+       "C:\\FD\\NETMAIL\\\r\nD:\\DATA\\\r\n300\r\n  \r\n\r\n" + std::string(79, 'm') + "\r\n",
+       {"C:\\FD\\NETMAIL\\", "D:\\DATA\\", "300", "  ", "", std::string(79, 'm')}},
+      {"empty_value_and_cut_under_a_lower_case_name",
+       "ptk.cfg",
+       "old\r\n",
+       {"NET\\\nrest", "DATA\\", "300\n", "", "1024", "9"},
+       "ptk.cfg",
+       "NET\\\r\nDATA\\\r\n300\r\n\r\n1024\r\n9\r\n",
+       {"NET\\", "DATA\\", "300", "", "1024", "9"}},
+  };
+  for (const SaveCase& c : kSaveCases) {
+    SCOPED_TRACE(c.name);
+    for (const std::string& name : names()) std::remove(path(name).c_str());
+    dos::forget_listings();
+    if (!c.old_name.empty()) write_file(c.old_name, c.old_bytes);
+    setup::info = {};
+    for (std::size_t i = 0; i < cfg::kLines; ++i) std::strcpy(setup::file_order[i], c.values[i].c_str());
+    const dos::Status saved = setup::save_info();
+    ASSERT_TRUE(saved) << saved.reason();
+    EXPECT_EQ(names(), std::vector<std::string>{c.new_name});
+    EXPECT_EQ(read_file(c.new_name), c.new_bytes);
+    EXPECT_EQ(values(), c.after);
+  }
 }
 
 }  // namespace

@@ -1,12 +1,15 @@
 #include "tools/ptkview/listing.h"
 
+#include "common/delivery_record.h"
 #include "tools/ptkview/render.h"
 
 namespace view {
 namespace {
 
-constexpr char kBegin[] = "\x03" "1";
-constexpr char kEnd[] = "\x03" "0\r\n\r";
+// The colour code that begins the delivery notice, and the bytes before the NUL.
+constexpr const char* kBegin = record::kOpening;
+constexpr std::size_t kBeginLen = 2;
+constexpr const char* kEnd = record::kEnd;
 
 bool begins_with(const std::string& s, const char* p, std::size_t n) { return s.compare(0, n, p, n) == 0; }
 
@@ -24,9 +27,9 @@ std::vector<std::string> damage_of(const RawRecord& r) {
   std::vector<std::string> damage;
   if (!r.terminated) damage.push_back("no terminating NUL: the file ends inside this record");
   if (r.record.user == 0) damage.push_back("user number 0, which is no user");
-  if (!begins_with(r.record.text, kBegin, sizeof kBegin - 1))
+  if (!begins_with(r.record.text, kBegin, kBeginLen))
     damage.push_back("does not begin with the delivery notice (colour code 1)");
-  if (r.terminated && !ends_with(r.record.text, kEnd, sizeof kEnd - 1))
+  if (r.terminated && !ends_with(r.record.text, kEnd, record::kEndLen))
     damage.push_back("does not end with the signature's colour code 0 and line end");
   return damage;
 }

@@ -63,9 +63,11 @@ bool emit(const std::string& text) {
 // INTERNET.DAT in `dir`, found case-blind as the tosser finds it.
 std::string dat_in(const std::string& dir) {
   std::string path = dir.empty() ? "INTERNET.DAT" : dir + (dir.back() == '/' ? "" : "/") + "INTERNET.DAT";
-  struct stat st;
-  std::string found;
-  if (::lstat(path.c_str(), &st) != 0 && dos::case_match(path, found)) return found;
+  (void)dos::exact_then_case_blind(path, [](const std::string& name) -> dos::Result<int> {
+    struct stat st;
+    if (::lstat(name.c_str(), &st) != 0) return dos::last_error();
+    return 0;
+  });
   return path;
 }
 

@@ -7,12 +7,16 @@
 #include <cstdint>
 #include <string>
 
-#include "tools/records.h"
-
 namespace view {
 
+// A delivery record as INTERNET.DAT holds it.
+struct Record {
+  unsigned user = 0;
+  std::string text;  // between the user byte and the NUL
+};
+
 struct RawRecord {
-  board::Record record;       // the user byte and the text before the NUL
+  Record record;       // the user byte and the text before the NUL
   std::uint64_t offset = 0;   // where the user byte stands in the file
   std::uint64_t length = 0;   // bytes in the file, the NUL included
   bool terminated = false;    // false: the file ends inside this record

@@ -1,0 +1,30 @@
+// The system calls of the Linux back end, each retried when a signal cuts
+// it short and each reporting its failure as a Status.  Only the files of
+// platform/ include this.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/status.h"
+
+namespace dos::posix {
+
+// open(2) with O_CLOEXEC; the descriptor, or the failure.
+Result<int> open_file(const char* path, int flags, mode_t mode = 0);
+
+// Writes all `size` bytes, however many calls it takes.
+Status write_whole(int fd, const void* data, std::size_t size, const char* step = nullptr);
+
+// One read(2) of at most `size` bytes: how many came (0 at the end).
+Result<std::size_t> read_some(int fd, void* into, std::size_t size);
+
+// Exactly `size` bytes at `offset`; EIO when the file ends before them.
+Status read_exact_at(int fd, void* into, std::size_t size, std::uint64_t offset);
+
+// close(2), whose failure may be the last word on a write.
+Status close_fd(int fd);
+
+}  // namespace dos::posix
