@@ -3,6 +3,7 @@
 #include "platform/dos_stdout.h"
 
 #include "platform/posix_io.h"
+#include "platform/text_mode.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace dos {
 
@@ -99,29 +101,13 @@ void out_flush() {
 
 void out_write(const char* data, std::size_t size) {
   Out& o = out();
-  char*& at = detail::held.at;
-  char* const end = o.held + kHold;
+  // A piece at a time, each of which fits the room past a block.
   while (size > 0) {
-    // The bytes up to the next LF go as they are, then the LF as CR LF.
-    const auto* lf = static_cast<const char*>(std::memchr(data, '\n', size));
-    std::size_t run = lf ? static_cast<std::size_t>(lf - data) : size;
-    size -= run;
-    while (run > 0) {
-      if (at == end) flush_blocks(o);
-      const std::size_t room = static_cast<std::size_t>(end - at);
-      const std::size_t n = run < room ? run : room;
-      std::memcpy(at, data, n);
-      at += n;
-      data += n;
-      run -= n;
-    }
-    if (lf) {
-      if (end - at < 2) flush_blocks(o);
-      *at++ = '\r';
-      *at++ = '\n';
-      ++data;
-      --size;
-    }
+    const std::size_t n = size < kSlack / 2 ? size : kSlack / 2;
+    if (count(o) + 2 * n > kHold) flush_blocks(o);
+    detail::held.at = put_text_mode(detail::held.at, std::string_view(data, n));
+    data += n;
+    size -= n;
   }
   written(o);
 }
