@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include "platform/posix_io.h"
+
 namespace dos {
 namespace {
 
@@ -17,8 +19,7 @@ timespec span_of(unsigned ms) {
 // The relative wait, for a system without the monotonic clock.
 void relative_wait(unsigned ms) {
   timespec left = span_of(ms);
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
+  posix::retry([&] { return nanosleep(&left, &left); });
 }
 
 }  // namespace
@@ -35,9 +36,12 @@ void delay_ms(unsigned ms) {
     until.tv_nsec -= 1000000000L;
     ++until.tv_sec;
   }
-  int rc;
-  while ((rc = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr)) == EINTR) {
-  }
+  const int rc = posix::retry([&] {
+    // This one returns its error instead of setting errno.
+    const int e = clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+    if (e != 0) errno = e;
+    return e != 0 ? -1 : 0;
+  });
   if (rc != 0) relative_wait(ms);
 }
 

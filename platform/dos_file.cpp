@@ -136,19 +136,14 @@ Status File::write_all(std::string_view data) {
 }
 
 Status File::truncate(std::uint64_t length) {
-  int rc;
-  do rc = ::ftruncate(fd_, static_cast<off_t>(length));
-  while (rc != 0 && errno == EINTR);
+  const int rc = posix::retry([&] { return ::ftruncate(fd_, static_cast<off_t>(length)); });
   return rc == 0 ? Status() : last_error();
 }
 
 Status File::flush_to_disk() { return ::fsync(fd_) == 0 ? Status() : last_error(); }
 
 Result<Lock> File::lock() {
-  int rc;
-  do rc = ::flock(fd_, LOCK_EX);
-  while (rc != 0 && errno == EINTR);
-  if (rc != 0) return last_error();
+  if (posix::retry([&] { return ::flock(fd_, LOCK_EX); }) != 0) return last_error();
   return Lock(fd_, false);
 }
 

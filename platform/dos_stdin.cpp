@@ -2,14 +2,14 @@
 // suspend key turned into a plain Ctrl-Z byte while a line is typed.
 #include "platform/dos_stdin.h"
 
-#include "platform/posix_io.h"
-
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "platform/posix_io.h"
 
 namespace dos {
 namespace {
@@ -42,10 +42,7 @@ termios reading_settings;
 volatile sig_atomic_t altered = 0;
 
 int set_terminal(const termios& t) {
-  int rc;
-  do rc = tcsetattr(STDIN_FILENO, TCSANOW, &t);
-  while (rc != 0 && errno == EINTR);
-  return rc;
+  return posix::retry([&] { return tcsetattr(STDIN_FILENO, TCSANOW, &t); });
 }
 
 // Safe inside a signal handler: tcsetattr is async-signal-safe.

@@ -2,9 +2,6 @@
 // saw: none at the console, a block buffer when redirected.
 #include "platform/dos_stdout.h"
 
-#include "platform/posix_io.h"
-#include "platform/text_mode.h"
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +12,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+
+#include "platform/posix_io.h"
+#include "platform/text_mode.h"
 
 namespace dos {
 

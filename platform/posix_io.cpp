@@ -12,9 +12,7 @@ Status last_error(const char* step) { return Status(errno, step); }
 namespace posix {
 
 Result<int> open_file(const char* path, int flags, mode_t mode) {
-  int fd;
-  do fd = ::open(path, flags | O_CLOEXEC, mode);
-  while (fd < 0 && errno == EINTR);
+  const int fd = retry([&] { return ::open(path, flags | O_CLOEXEC, mode); });
   if (fd < 0) return last_error();
   return fd;
 }
@@ -22,11 +20,8 @@ Result<int> open_file(const char* path, int flags, mode_t mode) {
 Status write_whole(int fd, const void* data, std::size_t size, const char* step) {
   const auto* p = static_cast<const unsigned char*>(data);
   while (size > 0) {
-    const ssize_t n = ::write(fd, p, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return last_error(step);
-    }
+    const ssize_t n = retry([&] { return ::write(fd, p, size); });
+    if (n < 0) return last_error(step);
     p += n;
     size -= static_cast<std::size_t>(n);
   }
@@ -34,9 +29,7 @@ Status write_whole(int fd, const void* data, std::size_t size, const char* step)
 }
 
 Result<std::size_t> read_some(int fd, void* into, std::size_t size) {
-  ssize_t n;
-  do n = ::read(fd, into, size);
-  while (n < 0 && errno == EINTR);
+  const ssize_t n = retry([&] { return ::read(fd, into, size); });
   if (n < 0) return last_error();
   return static_cast<std::size_t>(n);
 }
@@ -44,8 +37,7 @@ Result<std::size_t> read_some(int fd, void* into, std::size_t size) {
 Status read_exact_at(int fd, void* into, std::size_t size, std::uint64_t offset) {
   auto* p = static_cast<unsigned char*>(into);
   while (size > 0) {
-    const ssize_t got = ::pread(fd, p, size, static_cast<off_t>(offset));
-    if (got < 0 && errno == EINTR) continue;
+    const ssize_t got = retry([&] { return ::pread(fd, p, size, static_cast<off_t>(offset)); });
     if (got < 0) return last_error();
     if (got == 0) return Status(EIO);  // the file was cut while we read it
     p += got;

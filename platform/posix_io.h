@@ -5,12 +5,23 @@
 
 #include <sys/types.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 
 #include "platform/status.h"
 
 namespace dos::posix {
+
+// Makes a system call again for as long as a signal cuts it short: the one
+// place where EINTR is handled.  `call` returns -1 with errno set on failure.
+template <class Call>
+auto retry(Call call) -> decltype(call()) {
+  decltype(call()) r;
+  do r = call();
+  while (r == -1 && errno == EINTR);
+  return r;
+}
 
 // open(2) with O_CLOEXEC; the descriptor, or the failure.
 Result<int> open_file(const char* path, int flags, mode_t mode = 0);

@@ -19,10 +19,7 @@ Result<Lock> lock_directory_of(const char* file) {
   const std::string dir = slash == std::string::npos ? "." : host->substr(0, slash + 1);
   Result<int> fd = posix::open_file(dir.c_str(), O_RDONLY | O_DIRECTORY);
   if (!fd) return fd.status();
-  int rc;
-  do rc = ::flock(*fd, LOCK_EX | LOCK_NB);
-  while (rc != 0 && errno == EINTR);
-  if (rc != 0) {
+  if (posix::retry([&] { return ::flock(*fd, LOCK_EX | LOCK_NB); }) != 0) {
     const Status failure = last_error();
     ::close(*fd);
     return failure;
