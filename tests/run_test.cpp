@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "ptk/put_record.h"
 #include "ptk/run.h"
 #include "tests/board_fixture.h"
 #include "tests/test_support.h"
@@ -49,8 +48,7 @@ TEST_F(Board, LevelOneExample) {
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.status, 0);
   EXPECT_TRUE(netmail().empty());
-  std::string trailing;
-  EXPECT_EQ(delivered()[0], '\x0C');
+  EXPECT_EQ(show(delivered()), show(test::delivery(12)));
 }
 
 TEST_F(Board, WorkedRecordOnDiskAndSilentAtLevelZero) {
@@ -60,11 +58,9 @@ TEST_F(Board, WorkedRecordOnDiskAndSilentAtLevelZero) {
   const test::Outcome o = run();
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.status, 0);
-  const std::string expected = "old\x1A" + test::hex("0C") + "\x03" "1Your mail from \x03" "4Gateway\x03" "1 has arrived via INTERNET." +
-                               test::hex("0D 0A 0D 03 32") + std::string(78, '-') +
-                               test::hex("03 30 48 69 0D 0D 0A 42 79 65 0D 0D 0A 0D 0A 03 37 0D 0A 0D") +
-                               "---Postwick mail tosser" + ptk::kAuthorshipNotice + test::hex("03 30 0D 0A 0D 00");
-  EXPECT_EQ(show(delivered()), show(expected));
+  // The text Hi CR Bye CR NUL, as the record carries it.
+  const std::string text = test::hex("48 69 0D 0D 0A 42 79 65 0D 0D 0A 0D 0A");
+  EXPECT_EQ(show(delivered()), show("old\x1A" + oracle::expected_record(12, "Gateway", text)));
   EXPECT_TRUE(netmail().empty());
 }
 
@@ -99,7 +95,7 @@ TEST_F(Board, MissingUserListIsReportedForEveryNameAtEveryLevel) {
   EXPECT_EQ(show(o.out), show(missing + missing));
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "3.MSG"}));
-  EXPECT_EQ(delivered()[0], '\x05');
+  EXPECT_EQ(show(delivered()), show(test::delivery(5)));
 }
 
 TEST_F(Board, ConfigurationRefusals) {
@@ -124,7 +120,8 @@ TEST_F(Board, ConfigurationRefusals) {
   config("300", "500", "N\\", "D\\", "1");  // USER_REC_LEN of 1
   EXPECT_EQ(run().status, 1);
   config("300", "500", std::string(70, 'N'), std::string(67, 'D'));  // the longest that fit
-  EXPECT_EQ(run({"/D1"}).out.size(), std::string("\r\n\rDebugging information activated.  Level 1\r\n\r").size() + 299);
+  // Every number from 1 to 299 tried, and none there.
+  EXPECT_EQ(run({"/D1"}).out, "\r\n\rDebugging information activated.  Level 1\r\n\r" + std::string(299, '.'));
 
   ::unlink((dir_ / "PTK.CFG").c_str());
   const test::Outcome o = run({"/D1"});
@@ -165,8 +162,7 @@ TEST_F(Board, InternetDatThatFailsForALaterMessage) {
   msg(1, "3");
   msg(2, "john.smith");
   msg(3, "4");
-  int out_fd, err_fd;
-  const int pid = test::start_ptk({dir_.path, {"/D1"}, {}, -1}, out_fd, err_fd);
+  test::Running ptk = test::start_ptk({dir_.path, {"/D1"}});
   const int fifo = ::open((dir_ / "DATA/USER.LST").c_str(), O_WRONLY);
   ASSERT_GE(fifo, 0);
   const std::string first = test::slurp(dir_ / "DATA/INTERNET.DAT");
@@ -175,12 +171,12 @@ TEST_F(Board, InternetDatThatFailsForALaterMessage) {
   const std::string lst = board::user_lst({{"QUIET ONE", "JOHN SMITH"}}, 1024);
   ASSERT_EQ(::write(fifo, lst.data(), lst.size()), static_cast<ssize_t>(lst.size()));
   ::close(fifo);
-  const test::Outcome o = test::finish(pid, out_fd, err_fd);
+  const test::Outcome o = ptk.finish();
   EXPECT_EQ(show(o.out), show("\r\n\rDebugging information activated.  Level 1\r\n\r." + exporting(1, 3) + "." +
                               kSearching + exporting(2, 1) + "\r\n\r\n\rError Creating/Opening INTERNET.DAT!!!\r\n\r"));
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(netmail(), (std::vector<std::string>{"2.MSG", "3.MSG"}));
-  EXPECT_EQ(first[0], '\x03');
+  EXPECT_EQ(show(first), show(test::delivery(3)));
 }
 
 TEST_F(Board, UserNumbersTheRecordCannotCarryStay) {
@@ -206,7 +202,7 @@ TEST_F(Board, UnreadableMessageIsReportedAndTheScanGoesOn) {
   EXPECT_EQ(show(o.out), show("\r\n\rNETMAIL 2.MSG could not be read (Is a directory): left in place.\r\n\r"));
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(netmail(), std::vector<std::string>{"2.MSG"});
-  EXPECT_EQ(delivered()[0], '\x01');
+  EXPECT_EQ(show(delivered()), show(test::delivery(1)));
 }
 
 TEST_F(Board, WriteFailureLeavesInternetDatAsItWas) {
@@ -216,11 +212,8 @@ TEST_F(Board, WriteFailureLeavesInternetDatAsItWas) {
   const test::Outcome o = test::run_ptk({dir_.path, {}, {}, 4096});
   EXPECT_EQ(show(o.out), show("\r\n\r\n\rError Writing INTERNET.DAT!!!\r\n\r"));
   EXPECT_EQ(o.status, 1);
-  const std::string dat = delivered();
-  std::string trailing;
-  EXPECT_EQ(dat.substr(0, 7), "earlier");
-  EXPECT_EQ(dat.find('\0'), dat.size() - 1);  // 1.MSG's record, whole, and nothing of 2.MSG's
-  EXPECT_EQ(dat[7], '\x01');
+  // 1.MSG's record, whole, and nothing of 2.MSG's.
+  EXPECT_EQ(show(delivered()), show("earlier" + test::delivery(1)));
   EXPECT_EQ(netmail(), std::vector<std::string>{"2.MSG"});
 }
 
