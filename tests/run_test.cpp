@@ -179,20 +179,56 @@ TEST_F(Board, InternetDatThatFailsForALaterMessage) {
   EXPECT_EQ(show(first), show(test::delivery(3)));
 }
 
-TEST_F(Board, UserNumbersTheRecordCannotCarryStay) {
+std::string cannot_carry(int msg, const std::string& user) {
+  return "\r\n\rNETMAIL " + std::to_string(msg) + ".MSG is for WWIV user number " + user +
+         ", which INTERNET.DAT cannot carry: left in place.\r\n\r";
+}
+
+// The record holds the user number in one byte: 1 to 255 are delivered,
+// every other number waits, told even at level 0.
+TEST_F(Board, UserNumberBoundaries) {
+  users({{"SOMEONE", "ELSE"}});
+  struct Case {
+    const char* to;
+    std::string out;  // at level 0
+    int user_byte;    // the record's first byte; -1: nothing delivered, the message stays
+  } cases[] = {
+      {"0", "", -1},  // not a number, and no such name
+      {"1", "", 1},
+      {"255", "", 255},
+      {"256", cannot_carry(1, "256"), -1},
+      {"-1", cannot_carry(1, "-1"), -1},
+      {"32767", cannot_carry(1, "32767"), -1},
+      {"65535", cannot_carry(1, "-1"), -1},  // read as -1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("to ") + c.to);
+    ::unlink((dir_ / "DATA/INTERNET.DAT").c_str());
+    msg(1, c.to);
+    const test::Outcome o = run();
+    EXPECT_EQ(show(o.out), show(c.out));
+    EXPECT_EQ(o.status, 0);
+    if (c.user_byte < 0) {
+      EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"});
+      EXPECT_FALSE(test::exists(dir_ / "DATA/INTERNET.DAT"));
+    } else {
+      EXPECT_TRUE(netmail().empty());
+      EXPECT_EQ(show(delivered()), show(test::delivery(c.user_byte)));
+    }
+  }
+}
+
+TEST_F(Board, UserNumbersTheRecordCannotCarryStayAndTheScanGoesOn) {
   msg(1, "-3");
   msg(2, "300");
   msg(3, "255");
   const test::Outcome o = run({"/D1"});
-  EXPECT_EQ(show(o.out),
-            show("\r\n\rDebugging information activated.  Level 1\r\n\r." +
-                 std::string("\r\n\rNETMAIL 1.MSG is for WWIV user number -3, which INTERNET.DAT cannot carry: left in place.\r\n\r") +
-                 "." + "\r\n\rNETMAIL 2.MSG is for WWIV user number 300, which INTERNET.DAT cannot carry: left in place.\r\n\r" +
-                 "." + exporting(3, 255) + "......"));
+  EXPECT_EQ(show(o.out), show("\r\n\rDebugging information activated.  Level 1\r\n\r." + cannot_carry(1, "-3") + "." +
+                              cannot_carry(2, "300") + "." + exporting(3, 255) + "......"));
   EXPECT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "2.MSG"}));
-  EXPECT_EQ(delivered()[0], '\xFF');
+  EXPECT_EQ(show(delivered()), show(test::delivery(255)));
   // At level 0 too: the sysop must hear of mail that cannot be delivered.
-  EXPECT_EQ(run().out.size(), 2 * std::string("\r\n\rNETMAIL 1.MSG is for WWIV user number -3, which INTERNET.DAT cannot carry: left in place.\r\n\r").size() + 1);
+  EXPECT_EQ(show(run().out), show(cannot_carry(1, "-3") + cannot_carry(2, "300")));
 }
 
 TEST_F(Board, UnreadableMessageIsReportedAndTheScanGoesOn) {
