@@ -43,15 +43,6 @@ std::string text_mode_view(const std::string& file) {
   return view;
 }
 
-std::string dos_written(const std::string& text) {
-  std::string out;
-  for (const char c : text) {
-    if (c == '\n') out += '\r';
-    out += c;
-  }
-  return out;
-}
-
 std::string lower_az(std::string text) {
   for (char& c : text)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');

@@ -36,9 +36,6 @@ std::int16_t decimal_model(const std::string& text);
 // file ended at its first Ctrl-Z.
 std::string text_mode_view(const std::string& file);
 
-// Bytes written in DOS text mode: every LF as CR LF.
-std::string dos_written(const std::string& text);
-
 // A-Z to a-z; every other byte as it is.
 std::string lower_az(std::string text);
 

@@ -3,9 +3,8 @@
 //
 // Input: two bytes of user number (low byte first), then the message file.
 // The header's text fields must hold the file's bytes (0xFF past its end);
-// the record must be the user byte, the notice with
-// the sender, the separator, the text from byte 218 converted by the line
-// rule, the signature and one NUL, and hold no other NUL.
+// the record must be, byte for byte, the one the tests' oracle gives for
+// the user number, the sender and the text from byte 218 of the file.
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,6 +15,7 @@
 #include "platform/dos_file.h"
 #include "ptk/msg_header.h"
 #include "ptk/put_record.h"
+#include "tests/oracle/expected_record.h"
 
 namespace {
 
@@ -35,26 +35,6 @@ void check_header(const ptk::msgheader& h, const std::string& file) {
   check_field(h.toUser, file, 36, 36, "toUser");
   check_field(h.subject, file, 72, 72, "subject");
   check_field(h.dateTime, file, 144, 20, "dateTime");
-}
-
-// The message text as the record carries it.
-std::string converted(const std::string& text) {
-  std::string out;
-  for (const char ch : text) {
-    switch (static_cast<unsigned char>(ch)) {
-      case 0x00:
-      case 0x01:
-      case 0x0A:
-        out += "\r\n";
-        break;
-      case 0x0D:
-        out += "\r\r\n";
-        break;
-      default:
-        out += ch;
-    }
-  }
-  return out;
 }
 
 // The sender as the header gives it: the first 36 bytes (0xFF past the end
@@ -91,23 +71,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& rec = *composed;
   FUZZ_CHECK(in->get_byte() < 0, "the message was not read to its end");
 
-  // Shape first, from the bytes alone.
-  FUZZ_CHECK(!rec.empty() && static_cast<unsigned char>(rec[0]) == (static_cast<unsigned>(user) & 0xFFu),
-        "the first byte is not the user number's low byte");
-  FUZZ_CHECK(rec.find('\0', 1) == rec.size() - 1, "the record holds a NUL before its last byte: " + fuzz::show(rec));
-  const std::string opening = "\x03" "1Your mail from \x03" "4";
-  FUZZ_CHECK_EQ(rec.substr(1, opening.size()), opening, "the record's opening");
-  const std::string signature = "\x03" "7\r\n\r---Postwick mail tosser" + fuzz::dos_written(" by the PTK developers") +
-                                "\x03" "0\r\n\r" + std::string(1, '\0');
-  FUZZ_CHECK(rec.size() >= 1 + signature.size(), "the record is too short: " + fuzz::show(rec));
-  FUZZ_CHECK_EQ(rec.substr(rec.size() - signature.size()), signature, "the record's signature");
-
-  // Then each piece.
-  const std::string head = fuzz::dos_written(opening + from + "\x03" "1 has arrived via INTERNET.\n\r") +
-                           "\x03" "2" + std::string(78, '-') + "\x03" "0";
-  FUZZ_CHECK(rec.size() >= 1 + head.size() + signature.size(), "the record is too short: " + fuzz::show(rec));
-  FUZZ_CHECK_EQ(rec.substr(1, head.size()), head, "the notice and the separator");
-  const std::string text = rec.substr(1 + head.size(), rec.size() - 1 - head.size() - signature.size());
-  FUZZ_CHECK_EQ(text, converted(file.size() > 218 ? file.substr(218) : std::string()), "the converted text");
+  const std::string text = file.size() > 218 ? file.substr(218) : std::string();
+  const std::string expected = oracle::expected_record(user, from, oracle::converted_text(text));
+  if (rec != expected) {
+    std::size_t at = 0;
+    while (at < rec.size() && at < expected.size() && rec[at] == expected[at]) ++at;
+    fuzz::fail("the record differs from byte " + std::to_string(at) + " of " + std::to_string(expected.size()) +
+               "; from there it holds " + fuzz::show(rec.substr(at, 120)) + " where it must hold " +
+               fuzz::show(expected.substr(at, 120)));
+  }
   return 0;
 }

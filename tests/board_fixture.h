@@ -5,9 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "tests/oracle/expected_record.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
 #include "tools/records.h"
@@ -19,6 +23,46 @@ inline const std::string kSearching = "\r\n\rSearching the user record for a mat
 inline std::string exporting(int msg, int user) {
   return "\r\n\rEXPORTING NETMAIL " + std::to_string(msg) + ".MSG to WWIV user number " + std::to_string(user) +
          "\r\n\r";
+}
+
+// The record a message with `body` (its bytes from offset 190, as
+// board::message takes them) from `from` must be delivered as, for `user`.
+inline std::string delivery(int user, const std::string& from = "Gateway",
+                            const std::string& body = board::gateway_text({"Hello"})) {
+  return oracle::expected_record(user, from, oracle::converted_text(body.size() > 28 ? body.substr(28) : ""));
+}
+
+// The records a board's messages must be delivered as, each with the
+// number of its message.
+using Expected = std::map<std::string, int, std::less<>>;
+
+// INTERNET.DAT read back against them: how many times each message's record
+// is there whole, how many records are none of them (`foreign`), and the
+// bytes after the last whole record (`trailing`).  A record is a user byte,
+// then the bytes up to and including the next NUL.
+struct Tally {
+  std::map<int, int> times;
+  int foreign = 0;
+  std::string trailing;
+};
+
+inline Tally tally(const std::string& dat, const Expected& expected) {
+  Tally t;
+  for (std::size_t at = 0; at < dat.size();) {
+    const std::size_t nul = dat.find('\0', at + 1);
+    if (nul == std::string::npos) {
+      t.trailing = dat.substr(at);
+      break;
+    }
+    const auto found = expected.find(std::string_view(dat).substr(at, nul + 1 - at));
+    if (found == expected.end()) {
+      ++t.foreign;
+    } else {
+      ++t.times[found->second];
+    }
+    at = nul + 1;
+  }
+  return t;
 }
 
 class Board : public ::testing::Test {

@@ -2,14 +2,8 @@
 // byte for byte for records of every shape, into a pipe, into a file and
 // onto a terminal, with the cursor moves where they belong.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <termios.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -103,76 +97,33 @@ TEST_F(DebugDisplay, EveryRecordLineAsPrintfWritesIt) {
   const test::Outcome o = run({"/D2"});
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(o.err, "");
-  const std::string expected = opening() + lines(list_);
-  ASSERT_EQ(o.out.size(), expected.size());
-  for (std::size_t at = 0; at < expected.size(); at += 4096)  // a readable failure, not 600 KB of it
-    ASSERT_EQ(show(o.out.substr(at, 4096)), show(expected.substr(at, 4096))) << "from byte " << at;
+  EXPECT_TRUE(test::same_bytes(o.out, opening() + lines(list_)));
 }
 
 // A run of PTK whose controlling terminal is a pseudo-terminal in raw mode:
 // its standard output goes to that terminal, or to the file `out_file`.
-struct TerminalRun {
-  std::string screen;  // every byte that reached the terminal
-  int status = -1;
-};
-
-TerminalRun run_at_terminal(const std::string& cwd, const std::vector<std::string>& args, const std::string& out_file) {
-  TerminalRun t;
-  int master = -1, slave = -1;
-  termios raw{};
-  cfmakeraw(&raw);
-  if (::openpty(&master, &slave, nullptr, &raw, nullptr) != 0) return t;
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    ::setsid();
-    if (::ioctl(slave, TIOCSCTTY, 0) != 0) ::_exit(124);
-    const int in = ::open("/dev/null", O_RDONLY);
-    const int out = out_file.empty() ? slave : ::open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(slave, 2) < 0) ::_exit(125);
-    ::close(master);
-    if (::chdir(cwd.c_str()) != 0) ::_exit(126);
-    std::vector<std::string> words = {PTK_BINARY};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
-    ::_exit(127);
-  }
-  ::close(slave);
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(master, buf, sizeof buf);
-    if (n > 0) t.screen.append(buf, static_cast<std::size_t>(n));
-    else if (n < 0 && errno == EINTR) continue;
-    else break;  // EIO once the run and its terminal are gone
-  }
-  ::close(master);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  t.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return t;
+// Outcome::out is every byte that reached the terminal.
+test::Outcome run_at_terminal(const std::string& cwd, const std::vector<std::string>& args,
+                              const std::string& out_file) {
+  test::Child c{cwd, args};
+  c.on_terminal = true;
+  c.stdout_path = out_file;
+  return test::run_ptk(c);
 }
 
 TEST_F(DebugDisplay, OnTheTerminalEachLineFollowsItsCursorMoves) {
-  const TerminalRun t = run_at_terminal(dir_.path, {"/D2"}, "");
+  const test::Outcome t = run_at_terminal(dir_.path, {"/D2"}, "");
   EXPECT_EQ(t.status, 0);
-  const std::string expected = opening() + lines(list_, kCursor);
-  ASSERT_EQ(t.screen.size(), expected.size());
-  for (std::size_t at = 0; at < expected.size(); at += 4096)
-    ASSERT_EQ(show(t.screen.substr(at, 4096)), show(expected.substr(at, 4096))) << "from byte " << at;
+  EXPECT_TRUE(test::same_bytes(t.out, opening() + lines(list_, kCursor)));
 }
 
 TEST_F(DebugDisplay, OutputToAFileAtATerminalMovesTheCursorOnce) {
   // The screen shows none of the lines, so moving to column 1 and clearing
   // the row again for each of them would change nothing on it.
-  const TerminalRun t = run_at_terminal(dir_.path, {"/D2"}, dir_ / "log");
+  const test::Outcome t = run_at_terminal(dir_.path, {"/D2"}, dir_ / "log");
   EXPECT_EQ(t.status, 0);
-  EXPECT_EQ(show(t.screen), show(kCursor));
-  const std::string log = test::slurp(dir_ / "log");
-  const std::string expected = opening() + lines(list_);
-  ASSERT_EQ(log.size(), expected.size());
-  EXPECT_TRUE(log == expected);
+  EXPECT_EQ(show(t.out), show(kCursor));
+  EXPECT_TRUE(test::same_bytes(test::slurp(dir_ / "log"), opening() + lines(list_)));
 }
 
 }  // namespace

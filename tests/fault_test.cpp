@@ -52,9 +52,8 @@ TEST_F(Faults, ReadOnlyNetmailDirectoryDeliversAgainNextRun) {
     EXPECT_EQ(o.out, "");  // the deletion that fails is not reported
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "2.MSG"}));
-    std::string trailing;
-    EXPECT_EQ(board::parse_records(delivered(), trailing).size(), 2u * i);
-    EXPECT_EQ(trailing, "");
+    const std::string each_run = test::delivery(1) + test::delivery(2);
+    EXPECT_EQ(show(delivered()), show(i == 1 ? each_run : each_run + each_run));
   }
 }
 
@@ -66,8 +65,7 @@ TEST_F(Faults, MessageWithoutReadPermissionIsReported) {
   EXPECT_EQ(show(o.out), show("\r\n\rNETMAIL 2.MSG could not be read (Permission denied): left in place.\r\n\r"));
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(netmail(), std::vector<std::string>{"2.MSG"});
-  std::string trailing;
-  EXPECT_EQ(board::parse_records(delivered(), trailing).size(), 2u);
+  EXPECT_EQ(show(delivered()), show(test::delivery(1) + test::delivery(1)));
 }
 
 TEST_F(Faults, UserListProblems) {
@@ -107,6 +105,7 @@ TEST_F(Faults, UserListProblems) {
     EXPECT_EQ(show(o.out), show(c.out)) << c.what;
     EXPECT_EQ(o.status, 0) << c.what;
     EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"}) << c.what;  // the name waits; the number went
+    EXPECT_EQ(show(delivered()), show(test::delivery(2))) << c.what;
     msg(2, "2");
   }
 }

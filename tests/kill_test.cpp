@@ -19,7 +19,6 @@
 #include <string>
 #include <thread>
 
-#include "common/delivery_record.h"
 #include "tests/board_fixture.h"
 
 namespace {
@@ -32,22 +31,8 @@ constexpr int kRounds = 8;
 // write, which the kernel copies a page at a time.
 const std::string kLongText(4 << 20, 'x');
 
-// The deliveries per message number.  `foreign` tells of a record that is
-// not one whole record of ours, such as a piece run into the next record.
-std::map<int, int> deliveries(const std::string& dat, std::string& trailing, bool& foreign) {
-  std::map<int, int> count;
-  foreign = false;
-  for (const board::Record& r : board::parse_records(dat, trailing)) {
-    const auto at = r.text.find("MSG ");
-    if (at == std::string::npos || r.text.find(record::kOpening) != 0 ||
-        r.text.find(record::kOpening, 1) != std::string::npos) {
-      foreign = true;
-      continue;
-    }
-    ++count[std::stoi(r.text.substr(at + 4))];
-  }
-  return count;
-}
+std::string body(int n) { return board::gateway_text({"MSG " + std::to_string(n), n % 100 ? "text" : kLongText}); }
+int user(int n) { return n % 255 + 1; }
 
 TEST_F(Board, KilledAtRandomNoMailIsLostOrTorn) {
   unsigned seed = std::random_device{}();
@@ -55,26 +40,32 @@ TEST_F(Board, KilledAtRandomNoMailIsLostOrTorn) {
   std::mt19937 random(seed);
   int kills = 0, ended_alone = 0, in_flight = 0, duplicates = 0, pieces = 0;
   config(std::to_string(kMessages + 1));
+  test::Expected expected;
+  for (int n = 1; n <= kMessages; ++n) expected[test::delivery(user(n), "G", body(n))] = n;
+  // Whether `piece` is how one of the records begins.
+  const auto begins_a_record = [&](const std::string& piece) {
+    for (const auto& [rec, n] : expected)
+      if (rec.compare(0, piece.size(), piece) == 0) return true;
+    return false;
+  };
 
   for (int round = 0; round < kRounds; ++round) {
     ::unlink((dir_ / "DATA/INTERNET.DAT").c_str());
     for (int n = 1; n <= kMessages; ++n)
-      msg(n, std::to_string(n % 255 + 1), "G",
-          board::gateway_text({"MSG " + std::to_string(n), n % 100 ? "text" : kLongText}));
+      msg(n, std::to_string(user(n)), "G", body(n));
     int round_in_flight = 0;
 
     // Runs, each killed after a random while, until the board is empty.
     std::chrono::microseconds longest(20000);
     while (!netmail().empty()) {
       const std::size_t waiting = netmail().size();
-      int out_fd, err_fd;
       const auto start = std::chrono::steady_clock::now();
-      const int pid = test::start_ptk({dir_.path, {}, {}, -1}, out_fd, err_fd);
+      test::Running ptk = test::start_ptk({dir_.path});
       std::this_thread::sleep_for(std::chrono::microseconds(
           std::uniform_int_distribution<long>(0, static_cast<long>(longest.count()))(random)));
-      ::kill(pid, SIGKILL);
-      const test::Outcome o = test::finish(pid, out_fd, err_fd);
-      if (o.status == 128 + SIGKILL) {
+      ::kill(ptk.pid(), SIGKILL);
+      const test::Outcome o = ptk.finish();
+      if (o.signal == SIGKILL) {
         ++kills;
         // Killed before it deleted a message: the next run gets longer, or a
         // slow start (a sanitizer's, say) would never let the board empty.
@@ -85,26 +76,22 @@ TEST_F(Board, KilledAtRandomNoMailIsLostOrTorn) {
         longest = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
       }
 
-      std::string trailing;
-      bool foreign;
-      const auto count = deliveries(delivered(), trailing, foreign);
+      const test::Tally t = test::tally(delivered(), expected);
       // Only a killed run may leave a piece, and only of a record it began.
-      if (o.status != 128 + SIGKILL) {
-        ASSERT_EQ(trailing, "") << "a torn record, seed " << seed;
+      if (o.signal != SIGKILL) {
+        ASSERT_EQ(t.trailing, "") << "a torn record, seed " << seed;
       }
-      if (!trailing.empty()) {
+      if (!t.trailing.empty()) {
         ++pieces;
-        const std::string opening = std::string(1, trailing[0]) + record::kOpening;
-        const std::size_t n = std::min(trailing.size(), opening.size());
-        ASSERT_EQ(trailing.substr(0, n), opening.substr(0, n)) << "seed " << seed;
+        ASSERT_TRUE(begins_a_record(t.trailing)) << test::show(t.trailing.substr(0, 200)) << ", seed " << seed;
       }
-      ASSERT_FALSE(foreign) << "seed " << seed;
+      ASSERT_EQ(t.foreign, 0) << "records that are none of ours, seed " << seed;
       const auto left = netmail();
       const std::set<std::string> present(left.begin(), left.end());
       int both = 0;
       for (int n = 1; n <= kMessages; ++n) {
         const bool here = present.count(std::to_string(n) + ".MSG") > 0;
-        const int times = count.count(n) ? count.at(n) : 0;
+        const int times = t.times.count(n) ? t.times.at(n) : 0;
         ASSERT_TRUE(here || times >= 1) << n << ".MSG lost, seed " << seed;
         if (here && times >= 1) ++both;
       }
@@ -112,13 +99,12 @@ TEST_F(Board, KilledAtRandomNoMailIsLostOrTorn) {
       round_in_flight += both;
     }
 
-    std::string trailing;
-    bool foreign;
-    const auto count = deliveries(delivered(), trailing, foreign);
-    ASSERT_EQ(trailing, "") << "seed " << seed;
+    const test::Tally t = test::tally(delivered(), expected);
+    ASSERT_EQ(t.trailing, "") << "seed " << seed;
+    ASSERT_EQ(t.foreign, 0) << "seed " << seed;
     int round_dups = 0;
-    for (const auto& [n, times] : count) round_dups += times - 1;
-    ASSERT_EQ(count.size(), static_cast<std::size_t>(kMessages));
+    for (const auto& [n, times] : t.times) round_dups += times - 1;
+    ASSERT_EQ(t.times.size(), static_cast<std::size_t>(kMessages));
     ASSERT_LE(round_dups, round_in_flight) << "seed " << seed;
     in_flight += round_in_flight;
     duplicates += round_dups;

@@ -4,10 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "common/delivery_record.h"
 #include "tests/board_fixture.h"
 
 namespace {
@@ -32,21 +33,26 @@ constexpr bool kMemoryIsTheTossers = true;
 constexpr bool kMemoryIsTheTossers = true;
 #endif
 
-// The text of a record as the board gets it, from the message's bytes.
-std::string converted(const std::string& text) {
-  std::string out;
-  out.reserve(text.size() + text.size() / 8);
-  for (unsigned char c : text) {
-    if (c == 0x00 || c == 0x01 || c == '\n') {
-      out += "\r\n";
-    } else if (c == '\r') {
-      out += "\r\r\n";
+// TMPDIR set for the length of a test, and then as it was.
+class TmpDirSetTo {
+ public:
+  explicit TmpDirSetTo(const std::string& dir) {
+    if (const char* old = std::getenv("TMPDIR")) old_ = old;
+    if (!dir.empty()) ::setenv("TMPDIR", dir.c_str(), 1);
+  }
+  ~TmpDirSetTo() {
+    if (old_) {
+      ::setenv("TMPDIR", old_->c_str(), 1);
     } else {
-      out += static_cast<char>(c);
+      ::unsetenv("TMPDIR");
     }
   }
-  return out;
-}
+  TmpDirSetTo(const TmpDirSetTo&) = delete;
+  TmpDirSetTo& operator=(const TmpDirSetTo&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
 
 TEST_F(Board, FiftyMegabyteMessage) {
   std::string text(50u << 20, 'x');
@@ -55,13 +61,8 @@ TEST_F(Board, FiftyMegabyteMessage) {
   const test::Outcome o = run();
   EXPECT_EQ(o.status, 0);
   EXPECT_TRUE(netmail().empty());
-  const std::string dat = delivered();
-  const std::string head = "\x07\x03" "1Your mail from \x03" "4big@example.org\x03" "1 has arrived via INTERNET.\r\n\r\x03" "2" +
-                           std::string(78, '-') + "\x03" "0";
-  const std::string tail = "\x03" "7\r\n\r---Postwick mail tosser" + std::string(record::kAuthorshipNotice) + "\x03" "0\r\n\r" +
-                           std::string(1, '\0');
-  ASSERT_EQ(dat.size(), head.size() + converted(text).size() + tail.size());
-  EXPECT_TRUE(dat == head + converted(text) + tail);
+  EXPECT_TRUE(
+      test::same_bytes(delivered(), oracle::expected_record(7, "big@example.org", oracle::converted_text(text))));
   // The record is composed whole before its one write: memory follows the
   // largest message, a few times its size at most.
   if (kMemoryIsTheTossers) {
@@ -83,7 +84,7 @@ TEST_F(Board, FullUserList) {
   EXPECT_EQ(show(o.out), show("\r\n\rNETMAIL 2.MSG is for WWIV user number 32766, which INTERNET.DAT cannot "
                               "carry: left in place.\r\n\r"));
   EXPECT_EQ(netmail(), (std::vector<std::string>{"2.MSG", "3.MSG"}));
-  EXPECT_EQ(static_cast<unsigned char>(delivered()[0]), 200);
+  EXPECT_TRUE(test::same_bytes(delivered(), test::delivery(200)));
   if (kMemoryIsTheTossers) {
     EXPECT_LT(o.peak_kb, kSmallRunKb) << o.peak_kb << " KB";
   }
@@ -96,26 +97,24 @@ TEST(LargeBoard, EveryMessageNumberPresent) {
   std::string base;
   struct stat st;
   if (::stat("/dev/shm", &st) == 0 && S_ISDIR(st.st_mode) && ::access("/dev/shm", W_OK) == 0) base = "/dev/shm";
-  if (!base.empty()) ::setenv("TMPDIR", base.c_str(), 1);
+  const TmpDirSetTo tmpdir(base);
   test::TempDir dir;
   board::make_dir(dir / "NETMAIL");
   board::make_dir(dir / "DATA");
   test::spit(dir / "PTK.CFG", board::cfg("NETMAIL\\", "DATA\\", "32767", "BBS", "1024", "500"));
-  for (int n = 1; n < 32767; ++n)
+  // Each message's record, in the order of the message numbers.
+  std::string expected;
+  for (int n = 1; n < 32767; ++n) {
+    const std::string body = board::gateway_text({"MSG " + std::to_string(n)});
     test::spit(dir / ("NETMAIL/" + std::to_string(n) + ".MSG"),
-               board::message("G", std::to_string(n % 255 + 1), "S", "D", board::gateway_text({"MSG " + std::to_string(n)})));
-  const test::Outcome o = test::run_ptk({dir.path, {}, {}, -1});
+               board::message("G", std::to_string(n % 255 + 1), "S", "D", body));
+    expected += test::delivery(n % 255 + 1, "G", body);
+  }
+  const test::Outcome o = test::run_ptk({dir.path});
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.status, 0);
   EXPECT_TRUE(test::names_in(dir / "NETMAIL").empty());
-  std::string trailing;
-  const auto records = board::parse_records(test::slurp(dir / "DATA/INTERNET.DAT"), trailing);
-  ASSERT_EQ(records.size(), 32766u);
-  EXPECT_EQ(trailing, "");
-  for (int n = 1; n < 32767; n += 997) {
-    EXPECT_EQ(records[n - 1].user, static_cast<unsigned>(n % 255 + 1));
-    EXPECT_NE(records[n - 1].text.find("MSG " + std::to_string(n) + "\r"), std::string::npos) << n;
-  }
+  EXPECT_TRUE(test::same_bytes(test::slurp(dir / "DATA/INTERNET.DAT"), expected));
   if (kMemoryIsTheTossers) {
     EXPECT_LT(o.peak_kb, kSmallRunKb) << o.peak_kb << " KB";
   }

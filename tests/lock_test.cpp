@@ -5,11 +5,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <map>
 #include <string>
 #include <vector>
 
-#include "common/delivery_record.h"
 #include "tests/board_fixture.h"
 
 namespace {
@@ -17,24 +15,13 @@ namespace {
 using test::Board;
 using test::show;
 
-// The message number each record was made from: its text says "MSG n".
-std::map<int, int> deliveries(const std::string& dat, std::string& trailing) {
-  std::map<int, int> count;
-  for (const board::Record& r : board::parse_records(dat, trailing)) {
-    const auto at = r.text.find("MSG ");
-    if (at != std::string::npos) ++count[std::stoi(r.text.substr(at + 4))];
-  }
-  return count;
-}
-
 TEST_F(Board, SecondRunFindsTheLockAndTouchesNothing) {
   // The first run waits in the lookup on USER.LST, a pipe this test feeds,
   // holding its lock; the second starts meanwhile.
   ASSERT_EQ(::mkfifo((dir_ / "DATA/USER.LST").c_str(), 0600), 0);
   msg(1, "john.smith");
   msg(2, "3");
-  int out_fd, err_fd;
-  const int first = test::start_ptk({dir_.path, {}, {}, -1}, out_fd, err_fd);
+  test::Running first = test::start_ptk({dir_.path});
   const int fifo = ::open((dir_ / "DATA/USER.LST").c_str(), O_WRONLY);
   ASSERT_GE(fifo, 0);
 
@@ -48,10 +35,11 @@ TEST_F(Board, SecondRunFindsTheLockAndTouchesNothing) {
   const std::string lst = board::user_lst({{"QUIET ONE", "JOHN SMITH"}}, 1024);
   ASSERT_EQ(::write(fifo, lst.data(), lst.size()), static_cast<ssize_t>(lst.size()));
   ::close(fifo);
-  const test::Outcome o = test::finish(first, out_fd, err_fd);
+  const test::Outcome o = first.finish();
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.status, 0);
   EXPECT_TRUE(netmail().empty());
+  EXPECT_TRUE(test::same_bytes(delivered(), test::delivery(1) + test::delivery(3)));
 
   // Once the first run has ended, the lock is free again.
   msg(3, "3");
@@ -61,28 +49,28 @@ TEST_F(Board, SecondRunFindsTheLockAndTouchesNothing) {
 
 TEST_F(Board, OverlappingRunsDeliverEachMessageOnce) {
   config("400");
-  for (int n = 1; n <= 300; ++n) msg(n, std::to_string(n % 255 + 1), "G", board::gateway_text({"MSG " + std::to_string(n)}));
-  std::vector<int> pids, outs, errs;
-  for (int i = 0; i < 4; ++i) {
-    int out_fd, err_fd;
-    pids.push_back(test::start_ptk({dir_.path, {}, {}, -1}, out_fd, err_fd));
-    outs.push_back(out_fd);
-    errs.push_back(err_fd);
+  test::Expected expected;
+  for (int n = 1; n <= 300; ++n) {
+    const std::string body = board::gateway_text({"MSG " + std::to_string(n)});
+    msg(n, std::to_string(n % 255 + 1), "G", body);
+    expected[test::delivery(n % 255 + 1, "G", body)] = n;
   }
+  std::vector<test::Running> runs;
+  for (int i = 0; i < 4; ++i) runs.push_back(test::start_ptk({dir_.path}));
   int ended = 0, refused = 0;
-  for (std::size_t i = 0; i < pids.size(); ++i) {
-    const test::Outcome o = test::finish(pids[i], outs[i], errs[i]);
+  for (test::Running& r : runs) {
+    const test::Outcome o = r.finish();
     (o.status == 0 ? ended : refused) += 1;
   }
   EXPECT_GE(ended, 1);
   EXPECT_EQ(ended + refused, 4);
   // Any run that was refused left its messages to the others or the next run.
   EXPECT_EQ(run().status, 0);
-  std::string trailing;
-  const auto count = deliveries(delivered(), trailing);
-  EXPECT_EQ(trailing, "");
-  EXPECT_EQ(count.size(), 300u);
-  for (const auto& [n, times] : count) EXPECT_EQ(times, 1) << n;
+  const test::Tally t = test::tally(delivered(), expected);
+  EXPECT_EQ(t.trailing, "");
+  EXPECT_EQ(t.foreign, 0);
+  EXPECT_EQ(t.times.size(), 300u);
+  for (const auto& [n, times] : t.times) EXPECT_EQ(times, 1) << n;
   EXPECT_TRUE(netmail().empty());
 }
 
@@ -96,30 +84,30 @@ TEST_F(Board, RunsOnTwoNetmailDirectoriesTakeTurnsAtOneInternetDat) {
   // Long records, so that one run's write is still going while the other
   // looks at the end of the file.
   const std::string long_text(2 << 20, 'x');
+  test::Expected expected;
   for (int n = 1; n <= 40; ++n) {
     const std::string text = n % 2 ? long_text : "short";
-    msg(n, "1", "G", board::gateway_text({"MSG " + std::to_string(n), text}));
-    test::spit(dir_ / ("NETMAIL2/" + std::to_string(n) + ".MSG"),
-               board::message("G", "2", "Subj", "Date", board::gateway_text({"MSG " + std::to_string(100 + n), text})));
+    const std::string body = board::gateway_text({"MSG " + std::to_string(n), text});
+    const std::string body2 = board::gateway_text({"MSG " + std::to_string(100 + n), text});
+    msg(n, "1", "G", body);
+    test::spit(dir_ / ("NETMAIL2/" + std::to_string(n) + ".MSG"), board::message("G", "2", "Subj", "Date", body2));
+    expected[test::delivery(1, "G", body)] = n;
+    expected[test::delivery(2, "G", body2)] = 100 + n;
   }
-  int out1, err1, out2, err2;
-  const int first = test::start_ptk({dir_.path, {}, {}, -1}, out1, err1);
-  const int second = test::start_ptk({dir_ / "second", {}, {}, -1}, out2, err2);
-  const test::Outcome o1 = test::finish(first, out1, err1);
-  const test::Outcome o2 = test::finish(second, out2, err2);
+  test::Running first = test::start_ptk({dir_.path});
+  test::Running second = test::start_ptk({dir_ / "second"});
+  const test::Outcome o1 = first.finish();
+  const test::Outcome o2 = second.finish();
   EXPECT_EQ(show(o1.out), "");  // neither took the other's record for a piece
   EXPECT_EQ(show(o2.out), "");
   EXPECT_EQ(o1.status, 0);
   EXPECT_EQ(o2.status, 0);
 
-  std::string trailing;
-  const std::string dat = delivered();
-  const auto count = deliveries(dat, trailing);
-  EXPECT_EQ(trailing, "");
-  EXPECT_EQ(count.size(), 80u);
-  for (const auto& [n, times] : count) EXPECT_EQ(times, 1) << n;
-  for (const board::Record& r : board::parse_records(dat, trailing))
-    EXPECT_EQ(r.text.find(record::kOpening, 1), std::string::npos) << "two records run into one";
+  const test::Tally t = test::tally(delivered(), expected);
+  EXPECT_EQ(t.trailing, "");
+  EXPECT_EQ(t.foreign, 0) << "records run into one another or cut";
+  EXPECT_EQ(t.times.size(), 80u);
+  for (const auto& [n, times] : t.times) EXPECT_EQ(times, 1) << n;
   EXPECT_TRUE(netmail().empty());
   EXPECT_TRUE(test::names_in(dir_ / "NETMAIL2").empty());
 }

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "common/delivery_record.h"
 #include "ptk/run.h"
 #include "tests/board_fixture.h"
 #include "tests/test_support.h"
@@ -49,8 +48,7 @@ TEST_F(Board, LevelOneExample) {
   EXPECT_EQ(o.err, "");
   EXPECT_EQ(o.status, 0);
   EXPECT_TRUE(netmail().empty());
-  std::string trailing;
-  EXPECT_EQ(delivered()[0], '\x0C');
+  EXPECT_EQ(show(delivered()), show(test::delivery(12)));
 }
 
 TEST_F(Board, WorkedRecordOnDiskAndSilentAtLevelZero) {
@@ -60,11 +58,9 @@ TEST_F(Board, WorkedRecordOnDiskAndSilentAtLevelZero) {
   const test::Outcome o = run();
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.status, 0);
-  const std::string expected = "old\x1A" + test::hex("0C") + "\x03" "1Your mail from \x03" "4Gateway\x03" "1 has arrived via INTERNET." +
-                               test::hex("0D 0A 0D 03 32") + std::string(78, '-') +
-                               test::hex("03 30 48 69 0D 0D 0A 42 79 65 0D 0D 0A 0D 0A 03 37 0D 0A 0D") +
-                               "---Postwick mail tosser" + record::kAuthorshipNotice + test::hex("03 30 0D 0A 0D 00");
-  EXPECT_EQ(show(delivered()), show(expected));
+  // The text Hi CR Bye CR NUL, as the record carries it.
+  const std::string text = test::hex("48 69 0D 0D 0A 42 79 65 0D 0D 0A 0D 0A");
+  EXPECT_EQ(show(delivered()), show("old\x1A" + oracle::expected_record(12, "Gateway", text)));
   EXPECT_TRUE(netmail().empty());
 }
 
@@ -99,7 +95,7 @@ TEST_F(Board, MissingUserListIsReportedForEveryNameAtEveryLevel) {
   EXPECT_EQ(show(o.out), show(missing + missing));
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "3.MSG"}));
-  EXPECT_EQ(delivered()[0], '\x05');
+  EXPECT_EQ(show(delivered()), show(test::delivery(5)));
 }
 
 TEST_F(Board, ConfigurationRefusals) {
@@ -124,7 +120,8 @@ TEST_F(Board, ConfigurationRefusals) {
   config("300", "500", "N\\", "D\\", "1");  // USER_REC_LEN of 1
   EXPECT_EQ(run().status, 1);
   config("300", "500", std::string(70, 'N'), std::string(67, 'D'));  // the longest that fit
-  EXPECT_EQ(run({"/D1"}).out.size(), std::string("\r\n\rDebugging information activated.  Level 1\r\n\r").size() + 299);
+  // Every number from 1 to 299 tried, and none there.
+  EXPECT_EQ(run({"/D1"}).out, "\r\n\rDebugging information activated.  Level 1\r\n\r" + std::string(299, '.'));
 
   ::unlink((dir_ / "PTK.CFG").c_str());
   const test::Outcome o = run({"/D1"});
@@ -165,8 +162,7 @@ TEST_F(Board, InternetDatThatFailsForALaterMessage) {
   msg(1, "3");
   msg(2, "john.smith");
   msg(3, "4");
-  int out_fd, err_fd;
-  const int pid = test::start_ptk({dir_.path, {"/D1"}, {}, -1}, out_fd, err_fd);
+  test::Running ptk = test::start_ptk({dir_.path, {"/D1"}});
   const int fifo = ::open((dir_ / "DATA/USER.LST").c_str(), O_WRONLY);
   ASSERT_GE(fifo, 0);
   const std::string first = test::slurp(dir_ / "DATA/INTERNET.DAT");
@@ -175,28 +171,64 @@ TEST_F(Board, InternetDatThatFailsForALaterMessage) {
   const std::string lst = board::user_lst({{"QUIET ONE", "JOHN SMITH"}}, 1024);
   ASSERT_EQ(::write(fifo, lst.data(), lst.size()), static_cast<ssize_t>(lst.size()));
   ::close(fifo);
-  const test::Outcome o = test::finish(pid, out_fd, err_fd);
+  const test::Outcome o = ptk.finish();
   EXPECT_EQ(show(o.out), show("\r\n\rDebugging information activated.  Level 1\r\n\r." + exporting(1, 3) + "." +
                               kSearching + exporting(2, 1) + "\r\n\r\n\rError Creating/Opening INTERNET.DAT!!!\r\n\r"));
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(netmail(), (std::vector<std::string>{"2.MSG", "3.MSG"}));
-  EXPECT_EQ(first[0], '\x03');
+  EXPECT_EQ(show(first), show(test::delivery(3)));
 }
 
-TEST_F(Board, UserNumbersTheRecordCannotCarryStay) {
+std::string cannot_carry(int msg, const std::string& user) {
+  return "\r\n\rNETMAIL " + std::to_string(msg) + ".MSG is for WWIV user number " + user +
+         ", which INTERNET.DAT cannot carry: left in place.\r\n\r";
+}
+
+// The record holds the user number in one byte: 1 to 255 are delivered,
+// every other number waits, told even at level 0.
+TEST_F(Board, UserNumberBoundaries) {
+  users({{"SOMEONE", "ELSE"}});
+  struct Case {
+    const char* to;
+    std::string out;  // at level 0
+    int user_byte;    // the record's first byte; -1: nothing delivered, the message stays
+  } cases[] = {
+      {"0", "", -1},  // not a number, and no such name
+      {"1", "", 1},
+      {"255", "", 255},
+      {"256", cannot_carry(1, "256"), -1},
+      {"-1", cannot_carry(1, "-1"), -1},
+      {"32767", cannot_carry(1, "32767"), -1},
+      {"65535", cannot_carry(1, "-1"), -1},  // read as -1
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("to ") + c.to);
+    ::unlink((dir_ / "DATA/INTERNET.DAT").c_str());
+    msg(1, c.to);
+    const test::Outcome o = run();
+    EXPECT_EQ(show(o.out), show(c.out));
+    EXPECT_EQ(o.status, 0);
+    if (c.user_byte < 0) {
+      EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"});
+      EXPECT_FALSE(test::exists(dir_ / "DATA/INTERNET.DAT"));
+    } else {
+      EXPECT_TRUE(netmail().empty());
+      EXPECT_EQ(show(delivered()), show(test::delivery(c.user_byte)));
+    }
+  }
+}
+
+TEST_F(Board, UserNumbersTheRecordCannotCarryStayAndTheScanGoesOn) {
   msg(1, "-3");
   msg(2, "300");
   msg(3, "255");
   const test::Outcome o = run({"/D1"});
-  EXPECT_EQ(show(o.out),
-            show("\r\n\rDebugging information activated.  Level 1\r\n\r." +
-                 std::string("\r\n\rNETMAIL 1.MSG is for WWIV user number -3, which INTERNET.DAT cannot carry: left in place.\r\n\r") +
-                 "." + "\r\n\rNETMAIL 2.MSG is for WWIV user number 300, which INTERNET.DAT cannot carry: left in place.\r\n\r" +
-                 "." + exporting(3, 255) + "......"));
+  EXPECT_EQ(show(o.out), show("\r\n\rDebugging information activated.  Level 1\r\n\r." + cannot_carry(1, "-3") + "." +
+                              cannot_carry(2, "300") + "." + exporting(3, 255) + "......"));
   EXPECT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "2.MSG"}));
-  EXPECT_EQ(delivered()[0], '\xFF');
+  EXPECT_EQ(show(delivered()), show(test::delivery(255)));
   // At level 0 too: the sysop must hear of mail that cannot be delivered.
-  EXPECT_EQ(run().out.size(), 2 * std::string("\r\n\rNETMAIL 1.MSG is for WWIV user number -3, which INTERNET.DAT cannot carry: left in place.\r\n\r").size() + 1);
+  EXPECT_EQ(show(run().out), show(cannot_carry(1, "-3") + cannot_carry(2, "300")));
 }
 
 TEST_F(Board, UnreadableMessageIsReportedAndTheScanGoesOn) {
@@ -206,7 +238,7 @@ TEST_F(Board, UnreadableMessageIsReportedAndTheScanGoesOn) {
   EXPECT_EQ(show(o.out), show("\r\n\rNETMAIL 2.MSG could not be read (Is a directory): left in place.\r\n\r"));
   EXPECT_EQ(o.status, 0);
   EXPECT_EQ(netmail(), std::vector<std::string>{"2.MSG"});
-  EXPECT_EQ(delivered()[0], '\x01');
+  EXPECT_EQ(show(delivered()), show(test::delivery(1)));
 }
 
 TEST_F(Board, WriteFailureLeavesInternetDatAsItWas) {
@@ -216,11 +248,8 @@ TEST_F(Board, WriteFailureLeavesInternetDatAsItWas) {
   const test::Outcome o = test::run_ptk({dir_.path, {}, {}, 4096});
   EXPECT_EQ(show(o.out), show("\r\n\r\n\rError Writing INTERNET.DAT!!!\r\n\r"));
   EXPECT_EQ(o.status, 1);
-  const std::string dat = delivered();
-  std::string trailing;
-  EXPECT_EQ(dat.substr(0, 7), "earlier");
-  EXPECT_EQ(dat.find('\0'), dat.size() - 1);  // 1.MSG's record, whole, and nothing of 2.MSG's
-  EXPECT_EQ(dat[7], '\x01');
+  // 1.MSG's record, whole, and nothing of 2.MSG's.
+  EXPECT_EQ(show(delivered()), show("earlier" + test::delivery(1)));
   EXPECT_EQ(netmail(), std::vector<std::string>{"2.MSG"});
 }
 

@@ -26,7 +26,8 @@ const std::string kAnswers = "NEW\\\nNEWDATA\\\nNew BBS\n400\n600\n2048\n";
 const std::string kNew = board::cfg("NEW\\", "NEWDATA\\", "400", "New BBS", "2048", "600");
 
 test::Child setup_in(const test::TempDir& dir) {
-  test::Child c{dir.path, {}, {}, -1, false, SETUP_BINARY, dir / "answers"};
+  test::Child c{dir.path};
+  c.stdin_path = dir / "answers";
   return c;
 }
 
@@ -39,7 +40,7 @@ TEST(SetupSave, UnwritableDirectoryKeepsTheOldFile) {
   ::chmod(dir.path.c_str(), 0555);
   test::Child c = setup_in(dir);
   c.as_nobody = true;
-  const test::Outcome o = test::run_ptk(c);
+  const test::Outcome o = test::run_program(test::kSetup, c);
   EXPECT_EQ(o.status, 1);
   EXPECT_NE(o.out.find("PTK.CFG could not be written: "), std::string::npos) << test::show(o.out);
   EXPECT_EQ(test::slurp(dir / "PTK.CFG"), kOld);
@@ -47,9 +48,10 @@ TEST(SetupSave, UnwritableDirectoryKeepsTheOldFile) {
 }
 
 TEST(SetupSave, KilledDuringTheSaveLeavesOldOrNewWhole) {
-  // Each run is killed a random while after its new file appears beside
+  // Each run is killed a random while after a new file appears beside
   // PTK.CFG (seen through inotify), so the kill falls inside the save: while
-  // the new file is written, flushed or renamed, or just after.
+  // the new file is written, flushed or renamed, or just after.  Whatever
+  // setup names that file, it is the only one made there.
   std::mt19937 random(std::random_device{}());
   std::uniform_int_distribution<long> after_us(0, 1000);
   constexpr int kRuns = 24;
@@ -61,8 +63,7 @@ TEST(SetupSave, KilledDuringTheSaveLeavesOldOrNewWhole) {
     const int watch = ::inotify_init1(IN_CLOEXEC);
     ASSERT_GE(watch, 0);
     ASSERT_GE(::inotify_add_watch(watch, dir.path.c_str(), IN_CREATE), 0);
-    int out_fd, err_fd;
-    const int pid = test::start_ptk(setup_in(dir), out_fd, err_fd);
+    test::Running setup = test::start_program(test::kSetup, setup_in(dir));
 
     bool seen = false;
     while (!seen) {
@@ -73,15 +74,15 @@ TEST(SetupSave, KilledDuringTheSaveLeavesOldOrNewWhole) {
       ASSERT_GT(n, 0);
       for (ssize_t at = 0; at < n;) {
         const auto* e = reinterpret_cast<const inotify_event*>(events + at);
-        if (e->len > 0 && std::string(e->name).rfind("PTK.CFG.", 0) == 0) seen = true;
+        if (e->len > 0) seen = true;
         at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
       }
     }
     std::this_thread::sleep_for(std::chrono::microseconds(after_us(random)));
-    ::kill(pid, SIGKILL);
+    ::kill(setup.pid(), SIGKILL);
     ::close(watch);
-    const test::Outcome o = test::finish(pid, out_fd, err_fd);
-    if (o.status == 128 + SIGKILL) ++killed;
+    const test::Outcome o = setup.finish();
+    if (o.signal == SIGKILL) ++killed;
 
     const std::string cfg = test::slurp(dir / "PTK.CFG");
     ASSERT_TRUE(cfg == kOld || cfg == kNew) << test::show(cfg);

@@ -2,15 +2,19 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <poll.h>
+#include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <grp.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,17 +22,32 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <thread>
 
 namespace test {
 
-TempDir::TempDir() {
+const char* const kPtk = PTK_BINARY;
+const char* const kSetup = SETUP_BINARY;
+const char* const kPtkview = PTKVIEW_BINARY;
+
+TempDir::TempDir(Cwd cwd) {
   const char* base = std::getenv("TMPDIR");
   std::string templ = std::string(base && *base ? base : "/tmp") + "/ptk-test-XXXXXX";
-  if (::mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  if (::mkdtemp(templ.data()) == nullptr)
+    throw std::runtime_error("mkdtemp failed: " + std::string(std::strerror(errno)));
   path = templ;
+  if (cwd == Cwd::enter) {
+    old_cwd_ = std::filesystem::current_path().string();
+    if (::chdir(path.c_str()) != 0) {
+      std::error_code ec;
+      std::filesystem::remove_all(path, ec);
+      throw std::runtime_error("cannot enter " + path);
+    }
+  }
 }
 
 TempDir::~TempDir() {
+  if (!old_cwd_.empty() && ::chdir(old_cwd_.c_str()) != 0) ADD_FAILURE() << "cannot go back to " << old_cwd_;
   std::error_code ec;
   // Give back any permissions a test took away, so that all of it goes.
   for (auto it = std::filesystem::recursive_directory_iterator(path, ec);
@@ -66,80 +85,269 @@ std::vector<std::string> names_in(const std::string& dir) {
   return names;
 }
 
-int start_ptk(const Child& c, int& out_fd, int& err_fd) {
-  int out[2], err[2];
-  if (::pipe(out) != 0 || ::pipe(err) != 0) throw std::runtime_error("pipe failed");
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("fork failed");
-  if (pid == 0) {
-    ::dup2(out[1], STDOUT_FILENO);
-    ::dup2(err[1], STDERR_FILENO);
-    ::close(out[0]);
-    ::close(out[1]);
-    ::close(err[0]);
-    ::close(err[1]);
-    const int in = ::open(c.stdin_path.empty() ? "/dev/null" : c.stdin_path.c_str(), O_RDONLY);
-    if (in < 0) ::_exit(124);
-    ::dup2(in, STDIN_FILENO);
-    // No controlling terminal: console operations must do nothing.
-    ::setsid();
-    ::signal(SIGXFSZ, SIG_DFL);  // PTK must take care of it itself
-    if (c.file_size_limit >= 0) {
-      const rlimit lim{static_cast<rlim_t>(c.file_size_limit), static_cast<rlim_t>(c.file_size_limit)};
-      ::setrlimit(RLIMIT_FSIZE, &lim);
-    }
-    if (c.as_nobody && ::geteuid() == 0) {
-      constexpr uid_t kNobody = 65534;
-      if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(125);
-    }
-    if (::chdir(c.cwd.c_str()) != 0) ::_exit(126);
-    std::vector<std::string> env = {"PATH=/usr/bin:/bin"};
-    env.insert(env.end(), c.env.begin(), c.env.end());
-    std::vector<char*> envp, argv;
-    for (auto& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string prog = c.program.empty() ? PTK_BINARY : c.program;
-    argv.push_back(prog.data());
-    std::vector<std::string> args = c.args;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    ::execve(prog.c_str(), argv.data(), envp.data());
-    ::_exit(127);
-  }
-  ::close(out[1]);
-  ::close(err[1]);
-  out_fd = out[0];
-  err_fd = err[0];
-  return pid;
+::testing::AssertionResult same_bytes(const std::string& actual, const std::string& expected) {
+  if (actual == expected) return ::testing::AssertionSuccess();
+  const std::size_t at = static_cast<std::size_t>(
+      std::mismatch(actual.begin(), actual.end(), expected.begin(), expected.end()).first - actual.begin());
+  const std::size_t from = at < 40 ? 0 : at - 40;
+  return ::testing::AssertionFailure() << actual.size() << " bytes where " << expected.size()
+                                       << " were expected; the first difference is at byte " << at
+                                       << "\n  actual, from byte " << from << ": " << show(actual.substr(from, 120))
+                                       << "\n  expected, from byte " << from << ": "
+                                       << show(expected.substr(from, 120));
 }
 
-Outcome finish(int pid, int out_fd, int err_fd) {
+namespace {
+
+constexpr char kPath[] = "/usr/bin:/bin";
+
+// The child's environment: PATH, what the test adds, and the sanitizers'
+// settings of this run, so that they reach the programs under test too.
+std::vector<std::string> environment(const std::vector<std::string>& additions) {
+  std::vector<std::string> env = {std::string("PATH=") + kPath};
+  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+  for (const std::string& a : additions) {
+    const std::string name = a.substr(0, a.find('=') + 1);
+    std::erase_if(env, [&](const std::string& e) { return e.rfind(name, 0) == 0; });
+    env.push_back(a);
+  }
+  return env;
+}
+
+std::string find_on(const std::string& name, const std::string& path_list) {
+  std::size_t at = 0;
+  for (;;) {
+    const std::size_t colon = path_list.find(':', at);
+    const std::string dir = path_list.substr(at, colon == std::string::npos ? std::string::npos : colon - at);
+    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+    if (colon == std::string::npos) return "";
+    at = colon + 1;
+  }
+}
+
+// In the child, before exec: tells the parent what failed, through the pipe
+// that exec closes, and ends.
+[[noreturn]] void child_failed(int report_fd, const char* what) {
+  const std::string text = std::string(what) + ": " + std::strerror(errno);
+  if (::write(report_fd, text.data(), text.size()) < 0) ::_exit(127);
+  ::_exit(127);
+}
+
+struct ChildFds {
+  int out_w = -1, err_w = -1, terminal = -1, report_w = -1;
+};
+
+[[noreturn]] void become(const std::string& program, const Child& c, const ChildFds& fds,
+                         std::vector<std::string>& argv_words, std::vector<std::string>& env) {
+  // A session of its own: no controlling terminal, unless it gets its own.
+  ::setsid();
+  if (c.on_terminal && ::ioctl(fds.terminal, TIOCSCTTY, 0) != 0) child_failed(fds.report_w, "TIOCSCTTY");
+  const int in = ::open(c.stdin_path.empty() ? "/dev/null" : c.stdin_path.c_str(), O_RDONLY);
+  if (in < 0) child_failed(fds.report_w, ("open " + c.stdin_path).c_str());
+  int out = c.on_terminal ? fds.terminal : fds.out_w;
+  if (!c.stdout_path.empty()) {
+    out = ::open(c.stdout_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (out < 0) child_failed(fds.report_w, ("open " + c.stdout_path).c_str());
+  }
+  const int err = c.on_terminal ? fds.terminal : fds.err_w;
+  if (::dup2(in, STDIN_FILENO) < 0 || ::dup2(out, STDOUT_FILENO) < 0 || ::dup2(err, STDERR_FILENO) < 0)
+    child_failed(fds.report_w, "dup2");
+
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
+  ::signal(SIGXFSZ, c.ignore_sigxfsz ? SIG_IGN : SIG_DFL);
+  if (c.file_size_limit >= 0) {
+    const rlimit lim{static_cast<rlim_t>(c.file_size_limit), static_cast<rlim_t>(c.file_size_limit)};
+    if (::setrlimit(RLIMIT_FSIZE, &lim) != 0) child_failed(fds.report_w, "setrlimit");
+  }
+  if (c.as_nobody && ::geteuid() == 0) {
+    constexpr uid_t kNobody = 65534;
+    if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+      child_failed(fds.report_w, "becoming nobody");
+  }
+  if (!c.cwd.empty() && ::chdir(c.cwd.c_str()) != 0) child_failed(fds.report_w, ("chdir " + c.cwd).c_str());
+
+  std::vector<char*> argv, envp;
+  for (std::string& w : argv_words) argv.push_back(w.data());
+  argv.push_back(nullptr);
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  ::execve(program.c_str(), argv.data(), envp.data());
+  child_failed(fds.report_w, ("exec " + program).c_str());
+}
+
+void kill_all(int pid) {
+  ::kill(-pid, SIGKILL);  // its session's group, whatever it started
+  ::kill(pid, SIGKILL);   // and itself, in case it had not yet made the group
+}
+
+void close_fd(int& fd) {
+  if (fd >= 0) ::close(fd);
+  fd = -1;
+}
+
+}  // namespace
+
+std::string find_program(const std::string& name) { return find_on(name, kPath); }
+
+Running start_program(const std::string& program, const Child& c) {
+  Running r;
+  std::vector<std::string> env = environment(c.env);
+  std::string path = program;
+  if (program.find('/') == std::string::npos) {
+    std::string path_list = kPath;
+    for (const std::string& e : env)
+      if (e.rfind("PATH=", 0) == 0) path_list = e.substr(5);
+    path = find_on(program, path_list);
+  }
+  r.what_ = program;
+  for (const std::string& a : c.args) r.what_ += " " + a;
+  if (!c.cwd.empty()) r.what_ += " (in " + c.cwd + ")";
+  r.deadline_ms_ = c.deadline_ms;
+  r.deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(c.deadline_ms);
+  if (path.empty()) {
+    ADD_FAILURE() << "cannot run " << r.what_ << ": no " << program << " on the PATH";
+    return r;
+  }
+
+  ChildFds fds;
+  int report[2];
+  if (::pipe2(report, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  fds.report_w = report[1];
+  int out[2] = {-1, -1}, err[2] = {-1, -1};
+  int master = -1;
+  if (c.on_terminal) {
+    termios raw{};
+    ::cfmakeraw(&raw);
+    winsize size{25, 80, 0, 0};
+    if (::openpty(&master, &fds.terminal, nullptr, &raw, &size) != 0) throw std::runtime_error("openpty failed");
+    ::fcntl(master, F_SETFD, FD_CLOEXEC);
+    ::fcntl(fds.terminal, F_SETFD, FD_CLOEXEC);
+  } else {
+    if (::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+    fds.out_w = out[1];
+    fds.err_w = err[1];
+  }
+  std::vector<std::string> argv_words = {path};
+  argv_words.insert(argv_words.end(), c.args.begin(), c.args.end());
+
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) become(path, c, fds, argv_words, env);
+
+  r.pid_ = pid;
+  ::close(report[1]);
+  if (c.on_terminal) {
+    ::close(fds.terminal);
+    r.out_fd_ = master;
+  } else {
+    ::close(out[1]);
+    ::close(err[1]);
+    r.out_fd_ = out[0];
+    r.err_fd_ = err[0];
+  }
+  // Exec closes the report pipe; anything in it is why the child could not start.
+  std::string why;
+  char buf[512];
+  for (ssize_t n; (n = ::read(report[0], buf, sizeof buf)) != 0;) {
+    if (n > 0) why.append(buf, static_cast<std::size_t>(n));
+    else if (errno != EINTR) break;
+  }
+  ::close(report[0]);
+  if (!why.empty()) ADD_FAILURE() << "cannot run " << r.what_ << ": " << why;
+  return r;
+}
+
+Running::Running(Running&& other) noexcept
+    : what_(std::move(other.what_)),
+      pid_(other.pid_),
+      out_fd_(other.out_fd_),
+      err_fd_(other.err_fd_),
+      deadline_ms_(other.deadline_ms_),
+      deadline_(other.deadline_) {
+  other.pid_ = other.out_fd_ = other.err_fd_ = -1;
+}
+
+Running::~Running() {
+  close_fd(out_fd_);
+  close_fd(err_fd_);
+  if (pid_ > 0) {
+    kill_all(pid_);
+    int status;
+    while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+}
+
+Outcome Running::finish() {
   Outcome o;
-  pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  if (pid_ <= 0) return o;  // it never started, which has been told
+  using Clock = std::chrono::steady_clock;
+  const auto left_ms = [&] {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(deadline_ - Clock::now()).count();
+  };
+
+  pollfd fds[2] = {{out_fd_, POLLIN, 0}, {err_fd_, POLLIN, 0}};
   std::string* sinks[2] = {&o.out, &o.err};
-  int open_count = 2;
-  while (open_count > 0) {
-    if (::poll(fds, 2, -1) < 0) continue;
+  int open_count = (out_fd_ >= 0) + (err_fd_ >= 0);
+  while (open_count > 0 && !o.timed_out) {
+    const long long left = left_ms();
+    if (left <= 0) {
+      o.timed_out = true;
+      break;
+    }
+    if (::poll(fds, 2, static_cast<int>(std::min<long long>(left, 1000))) < 0) {
+      if (errno == EINTR) continue;
+      throw std::runtime_error("poll failed");
+    }
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || fds[i].revents == 0) continue;
       char buf[65536];
       const ssize_t n = ::read(fds[i].fd, buf, sizeof buf);
       if (n > 0) {
         sinks[i]->append(buf, static_cast<std::size_t>(n));
-      } else {
-        ::close(fds[i].fd);
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        // The end, or EIO once a terminal's last user has closed it.
         fds[i].fd = -1;
         --open_count;
       }
     }
   }
+  close_fd(out_fd_);
+  close_fd(err_fd_);
+
   int status = 0;
   rusage use{};
-  ::wait4(pid, &status, 0, &use);
+  for (auto pause = std::chrono::microseconds(100);;) {
+    const pid_t done = ::wait4(pid_, &status, WNOHANG, &use);
+    if (done == pid_) break;
+    if (done < 0 && errno != EINTR) throw std::runtime_error("wait4 failed");
+    if (!o.timed_out && left_ms() <= 0) o.timed_out = true;
+    if (o.timed_out) {
+      kill_all(pid_);
+      if (::wait4(pid_, &status, 0, &use) == pid_) break;
+    }
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, std::chrono::microseconds(10000));
+  }
+  pid_ = -1;
   o.peak_kb = use.ru_maxrss;
-  o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  if (WIFSIGNALED(status)) o.signal = WTERMSIG(status);
+  o.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + o.signal;
+  if (o.timed_out)
+    ADD_FAILURE() << what_ << " passed its deadline of " << deadline_ms_ << " ms and was killed; its output so far: "
+                  << show(o.out.substr(0, 2000)) << "\nits error output: " << show(o.err.substr(0, 2000));
   return o;
 }
+
+Outcome run_program(const std::string& program, const Child& c) { return start_program(program, c).finish(); }
+
+Running start_ptk(const Child& c) { return start_program(kPtk, c); }
+
+Outcome run_ptk(const Child& c) { return run_program(kPtk, c); }
 
 void open_to_all(const std::string& dir) {
   ::chmod(dir.c_str(), 0777);
@@ -157,12 +365,6 @@ bool permissions_count() {
   int status = 0;
   ::waitpid(pid, &status, 0);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-Outcome run_ptk(const Child& c) {
-  int out_fd, err_fd;
-  const int pid = start_ptk(c, out_fd, err_fd);
-  return finish(pid, out_fd, err_fd);
 }
 
 std::string hex(const std::string& text) {

@@ -3,12 +3,13 @@
 
 #include <string>
 
+#include "tests/oracle/expected_record.h"
 #include "tests/ptkview/view_run.h"
 #include "tests/test_support.h"
 
 namespace {
 
-using view_test::record;
+using oracle::expected_record;
 
 const std::string kDashes(78, '-');
 const std::string kNormal = "\x1b[0m";
@@ -27,7 +28,7 @@ class Colour : public ::testing::Test {
 };
 
 TEST_F(Colour, WholeRecordInColour) {
-  const test::Outcome o = view(record(12, "Gateway", "Hi\r\r\nBye\r\r\n\r\n"), {"--colour=always"});
+  const test::Outcome o = view(expected_record(12, "Gateway", "Hi\r\r\nBye\r\r\n\r\n"), {"--colour=always"});
   const std::string expected = "Record 1 at offset 0: user 12, 209 bytes\n" + kCyan + "Your mail from " +
                                kWhiteOnBlue + "Gateway" + kCyan + " has arrived via INTERNET." + kNormal + "\n" +
                                kCyan + kYellow + kDashes + kNormal + "Hi\nBye\n\n" + kBrightMagenta + kNormal +
@@ -43,7 +44,7 @@ TEST_F(Colour, EachCodeItsColour) {
                                "\x1b[0;32m", "\x1b[0;91m", "\x1b[0;95m", "\x1b[0;34m", "\x1b[0;94m"};
   std::string text;
   for (char d = '0'; d <= '9'; ++d) text += std::string("\x03") + d + "<" + d + ">";
-  const test::Outcome o = view(record(1, "x", text), {"--color=always"});
+  const test::Outcome o = view(expected_record(1, "x", text), {"--color=always"});
   for (int d = 0; d < 10; ++d)
     EXPECT_NE(o.out.find(sgr[d] + ("<" + std::to_string(d) + ">")), std::string::npos) << "colour " << d;
 }
@@ -51,7 +52,7 @@ TEST_F(Colour, EachCodeItsColour) {
 // A background colour stops at the line end and goes on on the next line;
 // the record's own ESC bytes never reach the terminal.
 TEST_F(Colour, LineEndsAndForeignEscapes) {
-  const test::Outcome o = view(record(1, "x", "\x03" "4blue\r\r\nnext \x1b[2J\r\r\n"), {"--colour=always"});
+  const test::Outcome o = view(expected_record(1, "x", "\x03" "4blue\r\r\nnext \x1b[2J\r\r\n"), {"--colour=always"});
   EXPECT_NE(o.out.find(kWhiteOnBlue + "blue" + kNormal + "\n" + kWhiteOnBlue + "next ^[[2J" + kNormal + "\n"),
             std::string::npos)
       << test::show(o.out);
@@ -67,7 +68,7 @@ TEST_F(Colour, DamageStandsOutInColour) {
 
 // Without a choice, colours go to a terminal and nowhere else.
 TEST_F(Colour, OnATerminalUnlessTold) {
-  test::spit(dir_ / "INTERNET.DAT", record(12, "Gateway", "Hi\r\r\n"));
+  test::spit(dir_ / "INTERNET.DAT", expected_record(12, "Gateway", "Hi\r\r\n"));
   const test::Outcome tty = view_test::view_on_terminal(dir_.path, {});
   EXPECT_EQ(tty.status, 0);
   EXPECT_NE(tty.out.find(kCyan + "Your mail from " + kWhiteOnBlue + "Gateway"), std::string::npos)

@@ -5,15 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/oracle/expected_record.h"
 #include "tests/ptkview/view_run.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
 
 namespace {
 
-using view_test::record;
+using oracle::expected_record;
 
-const std::string kOne = record(7, "Gateway", "Hi\r\r\n");
+const std::string kOne = expected_record(7, "Gateway", "Hi\r\r\n");
 const std::string kOneSummary = ": 1 record in 201 bytes, whole.\n";
 
 TEST(ViewFiles, FindsTheFile) {
@@ -70,11 +71,10 @@ TEST(ViewFiles, UnreadableFileIsAnError) {
            {{"locked.dat"}, "ptkview: cannot open locked.dat: Permission denied\n", true},
        }) {
     if (c.needs_permissions && !test::permissions_count()) continue;
-    test::Child child{dir.path, c.args, {}};
-    child.program = PTKVIEW_BINARY;
+    test::Child child{dir.path, c.args};
     child.as_nobody = c.needs_permissions;
     if (c.needs_permissions) test::open_to_all(dir.path), ::chmod((dir / "locked.dat").c_str(), 0);
-    const test::Outcome o = test::run_ptk(child);
+    const test::Outcome o = test::run_program(test::kPtkview, child);
     EXPECT_EQ(o.status, 1) << c.err;
     EXPECT_EQ(o.err, c.err);
     EXPECT_EQ(o.out, "") << c.err;
@@ -84,9 +84,8 @@ TEST(ViewFiles, UnreadableFileIsAnError) {
 TEST(ViewFiles, ListingThatCannotBeWritten) {
   test::TempDir dir;
   test::spit(dir / "INTERNET.DAT", kOne);
-  test::Child c{dir.path, {"-c", std::string(PTKVIEW_BINARY) + " > /dev/full"}, {}};
-  c.program = "/bin/sh";
-  const test::Outcome o = test::run_ptk(c);
+  const test::Outcome o =
+      test::run_program("/bin/sh", {dir.path, {"-c", std::string(test::kPtkview) + " > /dev/full"}});
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(o.err, "ptkview: cannot write the listing: No space left on device\n");
 }

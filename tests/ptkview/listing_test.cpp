@@ -3,13 +3,14 @@
 
 #include <string>
 
+#include "tests/oracle/expected_record.h"
 #include "tests/ptkview/view_run.h"
 #include "tests/test_support.h"
 
 namespace {
 
 using view_test::shown_signature;
-using view_test::record;
+using oracle::expected_record;
 using view_test::shown_head;
 
 // The record of a message from Gateway with the lines Hi and Bye, each
@@ -43,7 +44,7 @@ const std::string kPartial = std::string("\x07") + "\x03" "1Your mail from \x03"
 INSTANTIATE_TEST_SUITE_P(
     Records, Listing,
     ::testing::Values(
-        Case{"worked_example", record(12, "Gateway", kHiBye),
+        Case{"worked_example", expected_record(12, "Gateway", kHiBye),
              "Record 1 at offset 0: user 12, 209 bytes\n" + shown_head("Gateway") + kShownHiBye +
                  shown_signature() + "\nINTERNET.DAT: 1 record in 209 bytes, whole.\n",
              0},
@@ -52,13 +53,13 @@ INSTANTIATE_TEST_SUITE_P(
         // and CR are users 10, 26 and 13.  An empty text puts the signature
         // right after the separator.
         Case{"user_bytes_by_position",
-             record(10, "a@b", kHiBye) + record(26, "", "") + record(13, "c", "x\r\r\n"),
+             expected_record(10, "a@b", kHiBye) + expected_record(26, "", "") + expected_record(13, "c", "x\r\r\n"),
              "Record 1 at offset 0: user 10, 205 bytes\n" + shown_head("a@b") + kShownHiBye + shown_signature() +
                  "\nRecord 2 at offset 205: user 26, 189 bytes\n" + shown_head("") + "\n" + shown_signature() +
                  "\nRecord 3 at offset 394: user 13, 194 bytes\n" + shown_head("c") + "x\n\n" + shown_signature() +
                  "\nINTERNET.DAT: 3 records in 588 bytes, all whole.\n",
              0},
-        Case{"bytes_after_the_last_record", record(12, "Gateway", kHiBye) + kPartial,
+        Case{"bytes_after_the_last_record", expected_record(12, "Gateway", kHiBye) + kPartial,
              "Record 1 at offset 0: user 12, 209 bytes\n" + shown_head("Gateway") + kShownHiBye +
                  shown_signature() +
                  "\nRecord 2 at offset 209: user 7, 23 bytes\n"
@@ -66,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Your mail from Cut\n"
                  "\nINTERNET.DAT: 2 records in 232 bytes, 1 damaged.\n",
              2},
-        Case{"a_lone_byte_after_the_last_record", record(12, "Gateway", "") + "\x0c",
+        Case{"a_lone_byte_after_the_last_record", expected_record(12, "Gateway", "") + "\x0c",
              "Record 1 at offset 0: user 12, 196 bytes\n" + shown_head("Gateway") + "\n" + shown_signature() +
                  "\nRecord 2 at offset 196: user 12, 1 byte\n"
                  "DAMAGED: no terminating NUL: the file ends inside this record\n"
@@ -79,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
              "Hello\n"
              "\nINTERNET.DAT: 1 record in 9 bytes, 1 damaged.\n",
              2},
-        Case{"user_zero", std::string(2, '\0') + record(3, "z", ""),
+        Case{"user_zero", std::string(2, '\0') + expected_record(3, "z", ""),
              "Record 1 at offset 0: user 0, 2 bytes\n"
              "DAMAGED: user number 0, which is no user\n"
              "DAMAGED: does not begin with the delivery notice (colour code 1)\n"
@@ -91,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         // i with a grave accent); control bytes in caret notation, never
         // raw; a lone LF ends a line, a lone CR is dropped.
         Case{"text_as_the_board_shows_it",
-             record(1, "\x8e" "ke", "caf\x82 \xc9\xcd\xbb \x8d\r\r\n\tTab\x1b[31m\x07\x03x\x7f\r\r\none\ntwo\rthree\x03"),
+             expected_record(1, "\x8e" "ke",
+                             "caf\x82 \xc9\xcd\xbb \x8d\r\r\n\tTab\x1b[31m\x07\x03x\x7f\r\r\none\ntwo\rthree\x03"),
              "Record 1 at offset 0: user 1, 235 bytes\n" + shown_head("\u00c4ke") +
                  "caf\u00e9 \u2554\u2550\u2557 \u00ec\n\tTab^[[31m^G^Cx^?\none\ntwothree^C\n" + shown_signature() +
                  "\nINTERNET.DAT: 1 record in 235 bytes, whole.\n",
@@ -107,7 +109,7 @@ TEST(ListingLong, RecordsAcrossManyReads) {
   for (int i = 1; i <= 1500; ++i) {
     // Senders of varying length move the record ends across the reads.
     const std::string sender(static_cast<std::size_t>(i % 37), 's');
-    const std::string rec = record(static_cast<unsigned char>(1 + i % 255), sender, kHiBye);
+    const std::string rec = expected_record(static_cast<unsigned char>(1 + i % 255), sender, kHiBye);
     dat += rec;
     expected += "Record " + std::to_string(i) + " at offset " + std::to_string(offset) + ": user " +
                 std::to_string(1 + i % 255) + ", " + std::to_string(rec.size()) + " bytes\n" + shown_head(sender) +
@@ -119,10 +121,7 @@ TEST(ListingLong, RecordsAcrossManyReads) {
   test::spit(dir / "INTERNET.DAT", dat);
   const test::Outcome o = view_test::view(dir.path, {});
   EXPECT_EQ(o.status, 0);
-  EXPECT_TRUE(o.out == expected) << "first difference at byte "
-                                 << std::mismatch(o.out.begin(), o.out.end(), expected.begin(), expected.end())
-                                            .first -
-                                        o.out.begin();
+  EXPECT_TRUE(test::same_bytes(o.out, expected));
 }
 
 // One record bigger than any read: its length and its text are whole.
@@ -134,13 +133,14 @@ TEST(ListingLong, OneRecordOfAMegabyte) {
     text += line + "\r\r\n";
     shown += line + "\n";
   }
-  const std::string rec = record(200, "big", text);
+  const std::string rec = expected_record(200, "big", text);
   test::spit(dir / "INTERNET.DAT", rec);
   const test::Outcome o = view_test::view(dir.path, {});
   EXPECT_EQ(o.status, 0);
-  EXPECT_TRUE(o.out == "Record 1 at offset 0: user 200, " + std::to_string(rec.size()) + " bytes\n" +
-                           shown_head("big") + shown + "\n" + shown_signature() + "\nINTERNET.DAT: 1 record in " +
-                           std::to_string(rec.size()) + " bytes, whole.\n");
+  EXPECT_TRUE(test::same_bytes(o.out, "Record 1 at offset 0: user 200, " + std::to_string(rec.size()) + " bytes\n" +
+                                           shown_head("big") + shown + "\n" + shown_signature() +
+                                           "\nINTERNET.DAT: 1 record in " + std::to_string(rec.size()) +
+                                           " bytes, whole.\n"));
 }
 
 }  // namespace

@@ -18,14 +18,9 @@ test::Outcome view(const std::string& cwd, const std::vector<std::string>& args,
 test::Outcome view_on_terminal(const std::string& cwd, const std::vector<std::string>& args,
                                const std::vector<std::string>& env = {});
 
-// A delivery record as the tosser writes it: the user byte, the notice for
-// `sender`, the separator, `text` as it stands on disk, the signature and
-// the NUL.
-std::string record(unsigned char user, const std::string& sender, const std::string& text);
-
-// How the listing shows the notice and the separator of such a record, up
-// to where the text begins, and the signature after the text.  (Functions,
-// not constants: test tables built before main() use them.)
+// How the listing shows the notice and the separator of a delivery record,
+// up to where the text begins, and the signature after the text.
+// (Functions, not constants: test tables built before main() use them.)
 std::string shown_head(const std::string& sender);
 std::string shown_signature();
 

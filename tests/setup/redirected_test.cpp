@@ -9,24 +9,23 @@
 
 #include <gtest/gtest.h>
 
-#include "child_process.h"
 #include "temp_dir.h"
+#include "tests/test_support.h"
 
 namespace setup_test {
 namespace {
 
 class Redirected : public TempDirTest {
  protected:
-  Outcome run(const std::string& answers, long file_size_limit = -1) {
+  test::Outcome run(const std::string& answers, long file_size_limit = -1) {
     write_file("answers", answers);
-    ChildSetup how;
-    how.cwd = dir_;
-    how.stdin_path = path("answers");
-    how.file_size_limit = file_size_limit;
-    const Outcome r = run_child({setup_binary()}, how);
-    EXPECT_TRUE(r.started);
-    EXPECT_FALSE(r.timed_out);
-    return r;
+    test::Child c{dir_.path};
+    c.stdin_path = path("answers");
+    c.file_size_limit = file_size_limit;
+    // setup leaves SIGXFSZ at its default, which would end it at the limit
+    // before it could tell of the failed write.
+    c.ignore_sigxfsz = true;
+    return test::run_program(test::kSetup, c);
   }
 };
 
@@ -42,8 +41,8 @@ std::string prompts(const std::vector<std::string>& shown) {
 }
 
 TEST_F(Redirected, Setup_NoCfgLogHoldsBannerAndDefaultPrompts) {
-  const Outcome r = run("\n\n\n\n\n\n");
-  EXPECT_EQ(r.exit_status, 0);
+  const test::Outcome r = run("\n\n\n\n\n\n");
+  EXPECT_EQ(r.status, 0);
   // Defaults have no LF, so each prompt runs on from the value before it;
   // the not-found notice is for the screen and not in the log.
   EXPECT_EQ(r.out, kBanner + prompts({"C:\\FD\\NETMAIL\\", "C:\\WWIV\\DATA\\", "You're BBS name HERE", "300", "500", "1024"}));
@@ -54,8 +53,8 @@ TEST_F(Redirected, Setup_NoCfgLogHoldsBannerAndDefaultPrompts) {
 
 TEST_F(Redirected, Setup_ExistingCfgValuesShowWithTheirLineEnds) {
   write_file("PTK.CFG", "N\\\nD\\\n99\nBoard\n1024\n7\n");
-  const Outcome r = run("");
-  EXPECT_EQ(r.exit_status, 0);
+  const test::Outcome r = run("");
+  EXPECT_EQ(r.status, 0);
   EXPECT_EQ(r.out, kBanner + prompts({"N\\\r\n", "D\\\r\n", "Board\r\n", "99\r\n", "7\r\n", "1024\r\n"}));
 }
 
@@ -98,8 +97,8 @@ TEST_F(Redirected, Setup_AnswersTable) {
     SCOPED_TRACE(c.name);
     std::remove(path("PTK.CFG").c_str());
     if (c.old_cfg) write_file("PTK.CFG", *c.old_cfg);
-    const Outcome r = run(c.answers);
-    EXPECT_EQ(r.exit_status, 0) << r.err;
+    const test::Outcome r = run(c.answers);
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(read_file("PTK.CFG"), c.expected);
   }
 }
@@ -107,8 +106,8 @@ TEST_F(Redirected, Setup_AnswersTable) {
 TEST_F(Redirected, Setup_SaveFailureSaysWhyAndKeepsTheOldFile) {
   write_file("PTK.CFG", kOld);
   // Too small for the new file, but the old one is already there.
-  const Outcome r = run("n1\n\n\n\n\n\n", 10);
-  EXPECT_EQ(r.exit_status, 1);
+  const test::Outcome r = run("n1\n\n\n\n\n\n", 10);
+  EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("\r\n\rPTK.CFG could not be written: cannot write the new file: File too large\r\n\r"),
             std::string::npos);
   EXPECT_EQ(r.err, "setup: PTK.CFG could not be written: cannot write the new file: File too large\n");
@@ -118,8 +117,8 @@ TEST_F(Redirected, Setup_SaveFailureSaysWhyAndKeepsTheOldFile) {
 
 TEST_F(Redirected, Setup_UnreadableCfgStopsBeforeTheForm) {
   ASSERT_EQ(mkdir(path("PTK.CFG").c_str(), 0755), 0);
-  const Outcome r = run("n1\n");
-  EXPECT_EQ(r.exit_status, 1);
+  const test::Outcome r = run("n1\n");
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, kBanner + "\r\n\rPTK.CFG could not be read: Is a directory\r\n\r");
   EXPECT_EQ(r.err, "setup: PTK.CFG could not be read: Is a directory\n");
 }

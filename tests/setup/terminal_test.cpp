@@ -103,7 +103,7 @@ long ms_since(Clock::time_point t) {
 }
 
 TEST_F(Terminal, Setup_NoCfgShowsNoticeInBrightWhiteThenTheDefaultForm) {
-  TmuxPane pane(dir_, setup_binary(), "", kBlueBackground);
+  TmuxPane pane(dir_.path, test::kSetup, "", kBlueBackground);
   const auto start = Clock::now();
   pane.go();
 
@@ -144,7 +144,7 @@ TEST_F(Terminal, Setup_NoCfgShowsNoticeInBrightWhiteThenTheDefaultForm) {
 
 TEST_F(Terminal, Setup_ExistingCfgShowsValuesAndTakesAnswersAtColumnFive) {
   write_file("PTK.CFG", kOld);
-  TmuxPane pane(dir_, setup_binary(), "", kBlueBackground);
+  TmuxPane pane(dir_.path, test::kSetup, "", kBlueBackground);
   const auto start = Clock::now();
   pane.go();
 
@@ -192,7 +192,7 @@ TEST_F(Terminal, Setup_CtrlZOrCtrlDEndsTheInputAndTheSaveFollows) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fresh_case();
-    TmuxPane pane(dir_, setup_binary());
+    TmuxPane pane(dir_.path, test::kSetup);
     const termios before = pane.tty_settings();
     ASSERT_NO_FATAL_FAILURE(to_second_answer(pane, "AB"));
     for (const std::string& k : c.keys) pane.key(k);
@@ -223,7 +223,7 @@ TEST_F(Terminal, Setup_EndedBySignalLeavesFileAndTerminalAsTheyWere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     fresh_case();
-    TmuxPane pane(dir_, setup_binary());
+    TmuxPane pane(dir_.path, test::kSetup);
     const termios before = pane.tty_settings();
     ASSERT_NO_FATAL_FAILURE(to_second_answer(pane, "XY"));
     if (c.by_key) {
@@ -243,7 +243,7 @@ TEST_F(Terminal, Setup_EndedBySignalLeavesFileAndTerminalAsTheyWere) {
 
 TEST_F(Terminal, Setup_RedirectedAtATerminalKeepsTheNoticeOnTheScreen) {
   write_file("answers", "n1\n\n\n\n\n\n");
-  TmuxPane pane(dir_, setup_binary(), "< answers > log");
+  TmuxPane pane(dir_.path, test::kSetup, "< answers > log");
   pane.go();
   // The banner went to the log, so the notice is one row below row 1.
   ASSERT_TRUE(TmuxPane::wait_for([&] { return pane.rows()[1] == kNotice; }, 5000));

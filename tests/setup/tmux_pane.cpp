@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "child_process.h"
+#include "tests/test_support.h"
 
 namespace setup_test {
 namespace {
@@ -35,13 +35,19 @@ std::vector<std::string> split_rows(const std::string& text) {
   return rows;
 }
 
+// tmux, run with the tests' clean environment: the pane's shell and the
+// program in it get no more than that either.
+test::Outcome tmux_command(const std::vector<std::string>& args, int deadline_ms) {
+  test::Child c;
+  c.args = args;
+  c.deadline_ms = deadline_ms;
+  return test::run_program("tmux", c);
+}
+
 }  // namespace
 
 bool TmuxPane::available() {
-  ChildSetup how;
-  how.timeout_ms = 5000;
-  const Outcome r = run_child({"tmux", "-V"}, how);
-  return r.started && r.exit_status == 0;
+  return !test::find_program("tmux").empty() && tmux_command({"-V"}, 5000).status == 0;
 }
 
 TmuxPane::TmuxPane(const std::string& dir, const std::string& program, const std::string& redirect,
@@ -63,19 +69,13 @@ TmuxPane::TmuxPane(const std::string& dir, const std::string& program, const std
   while (!tty_.empty() && tty_.back() == '\n') tty_.pop_back();
 }
 
-TmuxPane::~TmuxPane() {
-  ChildSetup how;
-  how.timeout_ms = 5000;
-  run_child({"tmux", "-L", socket_, "kill-server"}, how);
-}
+TmuxPane::~TmuxPane() { tmux_command({"-L", socket_, "kill-server"}, 5000); }
 
 std::string TmuxPane::tmux(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {"tmux", "-L", socket_, "-f", dir_ + "/tmux.conf"};
+  std::vector<std::string> argv = {"-L", socket_, "-f", dir_ + "/tmux.conf"};
   argv.insert(argv.end(), args.begin(), args.end());
-  ChildSetup how;
-  how.timeout_ms = 10000;
-  const Outcome r = run_child(argv, how);
-  if (!r.started || r.exit_status != 0) ADD_FAILURE() << "tmux " << args.front() << " failed: " << r.err;
+  const test::Outcome r = tmux_command(argv, 10000);
+  if (r.status != 0) ADD_FAILURE() << "tmux " << args.front() << " failed: " << r.err;
   return r.out;
 }
 
