@@ -25,8 +25,10 @@ constexpr int kBrightWhite = 15;
 }  // namespace
 
 int main() {
-  // A log that goes away must not cost the save: writes to it fail instead.
+  // A log that goes away must not cost the save, nor a file-size limit
+  // kill it half written: writes fail instead, and the save says why.
   if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) std::perror("setup: SIGPIPE");
+  if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR) std::perror("setup: SIGXFSZ");
   // A Ctrl-C in the middle of an answer leaves the terminal as it was.
   dos::restore_terminal_on_signals();
   if (!dos::flush_at_exit()) std::perror("setup: atexit");

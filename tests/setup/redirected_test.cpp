@@ -22,9 +22,8 @@ class Redirected : public TempDirTest {
     test::Child c{dir_.path};
     c.stdin_path = path("answers");
     c.file_size_limit = file_size_limit;
-    // setup leaves SIGXFSZ at its default, which would end it at the limit
-    // before it could tell of the failed write.
-    c.ignore_sigxfsz = true;
+    // SIGXFSZ stays at its default, as a sysop's ulimit -f leaves it:
+    // setup must see the failed write and tell of it, not be killed.
     return test::run_program(test::kSetup, c);
   }
 };
