@@ -1,6 +1,5 @@
 // PTK.CFG: the defaults file, reading by the line rules, number conversion.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -15,12 +14,7 @@ namespace {
 // Runs each test in a fresh current directory, as both programs use it.
 class CfgTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_NE(getcwd(old_, sizeof old_), nullptr);
-    ASSERT_EQ(chdir(dir_.path.c_str()), 0);
-    dos::forget_listings();
-  }
-  void TearDown() override { ASSERT_EQ(chdir(old_), 0); }
+  void SetUp() override { dos::forget_listings(); }
 
   // What PTK holds after reading `bytes` as its PTK.CFG.
   cfg::Config load(const std::string& bytes) {
@@ -30,8 +24,7 @@ class CfgTest : public ::testing::Test {
     return c ? *c : cfg::Config();
   }
 
-  test::TempDir dir_;
-  char old_[4096];
+  test::TempDir dir_{test::TempDir::Cwd::enter};
 };
 
 TEST(ToInt16, Table) {

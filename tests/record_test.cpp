@@ -7,20 +7,13 @@
 #include "platform/dos_file.h"
 #include "ptk/msg_header.h"
 #include "ptk/put_record.h"
+#include "tests/oracle/expected_record.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
 
 namespace {
 
 const std::string kNotice = " by the PTK developers";
-
-// The record bytes from the notice to the separator, for `sender`.
-std::string opening(const std::string& sender) {
-  return "\x03" "1Your mail from \x03" "4" + sender + "\x03" "1 has arrived via INTERNET.\r\n\r" +
-         "\x03" "2" + std::string(78, '-') + "\x03" "0";
-}
-
-const std::string kSignature = "\x03" "7\r\n\r---Postwick mail tosser" + kNotice + "\x03" "0\r\n\r";
 
 class RecordTest : public ::testing::Test {
  protected:
@@ -69,10 +62,11 @@ TEST_F(RecordTest, TextConversionTable) {
       {std::string("Hi\r\x01PID: x\rBye\0after\0", 21), std::string("Hi\r\r\n\r\nPID: x\r\r\nBye\r\nafter\r\n")},
       {"", ""},
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(test::show(record(msg("G", c.body), 5)),
-              test::show("\x05" + opening("G") + c.copied + kSignature + std::string(1, '\0')))
+  for (const Case& c : cases) {
+    EXPECT_EQ(test::show(record(msg("G", c.body), 5)), test::show(oracle::expected_record(5, "G", c.copied)))
         << test::show(c.body);
+    EXPECT_EQ(oracle::converted_text(c.body), c.copied) << "the oracle, for " << test::show(c.body);
+  }
 }
 
 TEST_F(RecordTest, UserByteIsUntranslatedAndSenderMayBeEmptyOrHoldLf) {
@@ -81,17 +75,16 @@ TEST_F(RecordTest, UserByteIsUntranslatedAndSenderMayBeEmptyOrHoldLf) {
     EXPECT_EQ(static_cast<unsigned char>(rec[0]), user);
     EXPECT_EQ(rec.substr(1, 2), "\x03" "1");
   }
-  EXPECT_EQ(record(msg("", ""), 1), "\x01" + opening("") + kSignature + std::string(1, '\0'));
-  EXPECT_EQ(record(msg("a\nb", ""), 1).substr(1, opening("a\r\nb").size()), opening("a\r\nb"));
+  EXPECT_EQ(record(msg("", ""), 1), oracle::expected_record(1, "", ""));
+  EXPECT_EQ(record(msg("a\nb", ""), 1), oracle::expected_record(1, "a\nb", ""));
 }
 
 TEST_F(RecordTest, ShortMessagesGiveAnEmptyText) {
-  const std::string empty = "\x07" + opening("F") + kSignature + std::string(1, '\0');
   for (std::size_t size : {190u, 200u, 218u}) {
     const std::string file = msg("F", "").substr(0, size);
-    EXPECT_EQ(record(file, 7), empty) << size;  // separator then at once the signature
+    EXPECT_EQ(record(file, 7), oracle::expected_record(7, "F", "")) << size;  // separator, then the signature
   }
-  EXPECT_EQ(record(msg("F", "").substr(0, 218) + "!", 7).substr(1 + opening("F").size(), 1), "!");
+  EXPECT_EQ(record(msg("F", "").substr(0, 218) + "!", 7), oracle::expected_record(7, "F", "!"));
 }
 
 }  // namespace
