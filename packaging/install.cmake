@@ -33,5 +33,8 @@ install(TARGETS ptkview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/man/ptk.1 ${PROJECT_SOURCE_DIR}/man/ptk-setup.1 ${PROJECT_SOURCE_DIR}/man/ptkview.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The license in Debian's machine-readable form, where Debian keeps it for
+# every package: /usr/share/doc/ptk/copyright.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 include(${CMAKE_CURRENT_LIST_DIR}/deb_package.cmake)

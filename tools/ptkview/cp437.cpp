@@ -5,7 +5,11 @@
 namespace view {
 namespace {
 
-// Unicode code points of the bytes 0x80 to 0xFF of code page 437.
+// Unicode code points of the bytes 0x80 to 0xFF of code page 437, as the
+// Unicode Consortium's mapping file CP437.TXT gives them (Microsoft's table
+// of code page 437, published under Public/MAPPINGS/VENDORS/MICSFT/PC/ at
+// unicode.org).  That file maps the bytes below 0x80 to the same code
+// points, as append_cp437() does.
 constexpr std::uint16_t kHigh[128] = {
     0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
     0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88
