@@ -224,8 +224,8 @@ Status replace_file(const char* dos_path, std::string_view bytes) {
   std::string temp = *written + ".XXXXXX";
   const int fd = ::mkstemp(temp.data());
   if (fd < 0)
-    return last_error(written->find('/') == std::string::npos ? "cannot create a new file in the current directory"
-                                                              : "cannot create a new file in its directory");
+    return last_error(host_directory(*written) == "." ? "cannot create a new file in the current directory"
+                                                      : "cannot create a new file in its directory");
   static constexpr char kWriting[] = "cannot write the new file";
   if (Status s = posix::write_whole(fd, bytes.data(), bytes.size(), kWriting); !s) return abandon(fd, temp, s);
   if (::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) return abandon(fd, temp, last_error(kWriting));
@@ -234,9 +234,7 @@ Status replace_file(const char* dos_path, std::string_view bytes) {
   if (fresh) note_created(target);
 
   // The rename itself reaches the disk with the directory.
-  const auto slash = target.rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
-  if (Result<int> d = posix::open_file(dir.c_str(), O_RDONLY | O_DIRECTORY)) {
+  if (Result<int> d = posix::open_file(host_directory(target).c_str(), O_RDONLY | O_DIRECTORY)) {
     ::fsync(*d);
     ::close(*d);
   }

@@ -1,9 +1,17 @@
 // Resolution of DOS path text to host paths, with case-blind names.
 //
 // The scan of a netmail directory tries tens of thousands of message numbers
-// of which most are absent, so the fallback must be cheap: a directory is read
-// once per run into a table keyed by the lower-cased name, and our own
-// creations and deletions keep that table current.
+// of which most are absent, so both steps are remembered for the run:
+//   - each directory is listed once, into a table keyed by the lower-cased
+//     name, which our own creations and deletions keep current (listing it
+//     anew for every case-blind lookup made the scan of 32,766 numbers take
+//     0.175 s instead of 0.042 s);
+//   - the directories on the way of each DOS directory text are resolved
+//     once (resolving them for every path cost the scan 35 to 65 per cent
+//     more, and a delivery, which goes between two directories, 10 per cent
+//     more CPU time).
+// Keeping the last directory and the last listing at hand besides, and the
+// lower-cased key between lookups, measured within noise, so they went.
 #include "platform/dos_path.h"
 
 #include "platform/text_mode.h"
@@ -91,27 +99,6 @@ std::string step(const std::string& dir, std::string_view name) {
   return it == l.names.end() ? exact : join(dir, it->second);
 }
 
-// The last directory resolved, for the scan, which forms every message
-// path in the same directory: its root, its DOS text and its host path.
-struct LastDir {
-  std::string root, dirs, host;
-  bool valid = false;
-};
-LastDir& last_dir() {
-  static LastDir d;
-  return d;
-}
-
-// The last listing looked up, by its directory.
-struct LastListing {
-  std::string dir;
-  const Listing* listing = nullptr;
-};
-LastListing& last_listing() {
-  static LastListing l;
-  return l;
-}
-
 }  // namespace
 
 Result<std::string> host_path(const char* dos_path) {
@@ -130,45 +117,39 @@ Result<std::string> host_path(const char* dos_path) {
     root = "/";
   }
 
-  // Directories on the way are resolved once per run and remembered.
   const auto last = p.find_last_of("\\/");
   std::string_view dirs = last == std::string_view::npos ? std::string_view{} : p.substr(0, last + 1);
   std::string_view leaf = last == std::string_view::npos ? p : p.substr(last + 1);
-  LastDir& recent = last_dir();
-  if (!recent.valid || recent.root != root || recent.dirs != dirs) {
-    const std::string key = std::string(root) + '\0' + std::string(dirs);
-    auto& memo = resolved_dirs();
-    auto it = memo.find(key);
-    if (it == memo.end()) {
-      std::string cur(root);
-      std::size_t i = 0;
-      while (i < dirs.size()) {
-        std::size_t j = i;
-        while (j < dirs.size() && !is_sep(dirs[j])) ++j;
-        if (j > i) cur = step(cur, dirs.substr(i, j - i));
-        i = j + 1;
-      }
-      it = memo.emplace(key, cur).first;
+  const std::string key = std::string(root) + '\0' + std::string(dirs);
+  auto& memo = resolved_dirs();
+  auto it = memo.find(key);
+  if (it == memo.end()) {
+    std::string cur(root);
+    std::size_t i = 0;
+    while (i < dirs.size()) {
+      std::size_t j = i;
+      while (j < dirs.size() && !is_sep(dirs[j])) ++j;
+      if (j > i) cur = step(cur, dirs.substr(i, j - i));
+      i = j + 1;
     }
-    recent = {std::string(root), std::string(dirs), it->second, true};
+    it = memo.emplace(key, cur).first;
   }
-  return join(recent.host, leaf);
+  return join(it->second, leaf);
 }
 
 Result<std::string> case_match(const std::string& host) {
-  const auto slash = host.rfind('/');
-  const std::string_view dir = slash == std::string::npos ? std::string_view(".")
-                               : slash == 0             ? std::string_view("/")
-                                                        : std::string_view(host).substr(0, slash);
-  const std::string_view name = slash == std::string::npos ? std::string_view(host) : std::string_view(host).substr(slash + 1);
-  LastListing& recent = last_listing();
-  if (recent.listing == nullptr || recent.dir != dir) recent = {std::string(dir), &listing_of(std::string(dir))};
-  static std::string key;  // the name in lower case, kept to spare an allocation per lookup
-  key.assign(name);
-  for (char& c : key) c = to_lower(c);
-  auto it = recent.listing->names.find(key);
-  if (it == recent.listing->names.end() || it->second == name) return Status(ENOENT);
-  return join(slash == std::string::npos ? "" : recent.dir, it->second);
+  std::string dir, name;
+  split(host, dir, name);
+  const Listing& listing = listing_of(dir);
+  auto it = listing.names.find(lower(name));
+  if (it == listing.names.end() || it->second == name) return Status(ENOENT);
+  return join(host.find('/') == std::string::npos ? "" : dir, it->second);
+}
+
+std::string host_directory(const std::string& host) {
+  std::string dir, name;
+  split(host, dir, name);
+  return dir;
 }
 
 void note_created(const std::string& host) {
@@ -190,8 +171,6 @@ void note_removed(const std::string& host) {
 void forget_listings() {
   listings().clear();
   resolved_dirs().clear();
-  last_dir() = {};
-  last_listing() = {};
 }
 
 }  // namespace dos

@@ -26,6 +26,9 @@ Result<std::string> host_path(const char* dos_path);
 // lookups use that listing.
 Result<std::string> case_match(const std::string& host);
 
+// The directory that holds the file `host` names: "." for a bare name.
+std::string host_directory(const std::string& host);
+
 // Tries `attempt` (an open, say) on `host`; when that fails because there
 // is no such name, on the name of the same directory that differs from it
 // only in the case of A-Z, if there is one, and `host` then names that.

@@ -15,9 +15,7 @@ namespace dos {
 Result<Lock> lock_directory_of(const char* file) {
   Result<std::string> host = host_path(file);
   if (!host) return host.status();
-  const auto slash = host->rfind('/');
-  const std::string dir = slash == std::string::npos ? "." : host->substr(0, slash + 1);
-  Result<int> fd = posix::open_file(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  Result<int> fd = posix::open_file(host_directory(*host).c_str(), O_RDONLY | O_DIRECTORY);
   if (!fd) return fd.status();
   if (posix::retry([&] { return ::flock(*fd, LOCK_EX | LOCK_NB); }) != 0) {
     const Status failure = last_error();
