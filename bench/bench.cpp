@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ptk_bench: times whole PTK runs on big boards beside the floor of each
 // case, the same work done by ptk_floor with nothing but the system calls
 // it needs, and prints the table of medians, ratios and peak memory.

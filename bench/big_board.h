@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Big boards for the benchmark: thousands of users with names of many
 // shapes, and thousands of messages, made with the sample-board maker.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The boards the benchmark times PTK on, each with what a run may change
 // so that every repetition starts from the same board.
 #pragma once

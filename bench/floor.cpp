@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ptk_floor WAY: the work that any tosser run must do on the board in the
 // current directory, done the cheapest way and nothing more.  It reads
 // PTK.CFG, opens every message number from 1 below the maximum search,

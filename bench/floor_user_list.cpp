@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Plain loops over the list; nothing is formatted or kept.
 #include "bench/floor_user_list.h"
 

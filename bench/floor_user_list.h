@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The floor's ways of passing over USER.LST: each examines the userrecs of
 // users 1 up to MAXUSERS - 1 or the end of the list and stops at the first
 // whose alias or real name is the addressee.

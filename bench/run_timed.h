@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs a program on a board as cron would, and measures it.
 //
 // The runs are started by a small launcher process forked before the

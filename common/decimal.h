@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Decimal text to a 16-bit number, the one rule both the configuration file
 // and a numeric addressee are read by.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The delivery record that the tosser appends to INTERNET.DAT for every
 // delivered message, and that the board (and ptkview) reads back:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PTK.CFG: the six lines that configure the tosser, written by setup and read
 // by both programs, always in the current directory.
 //

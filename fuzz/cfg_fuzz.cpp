@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PTK.CFG as arbitrary bytes.
 //
 // The file is read the tosser's way (load_config, and six reads of

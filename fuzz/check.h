@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Property checks of the fuzz targets.  A failed check prints what was
 // expected and what came, then aborts: libFuzzer keeps the input that did it.
 // The message is only composed when the check fails, so that checks cost

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The user lookup over an arbitrary USER.LST, record length, number of users
 // and addressee.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // make_seeds DIR: writes the seed corpus of the fuzz targets into DIR, one
 // directory per target, from boards as the board maker makes them.
 #include <cstdint>

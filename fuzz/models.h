@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Plain models of the rules the fuzz targets check, written from the rules
 // themselves and not from the code under test.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A message file as arbitrary bytes and a user number: the header the
 // tosser reads from it, and the delivery record it composes.
 //

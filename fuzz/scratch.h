@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The fuzz targets' files: the code under test reads real files, so each
 // input is written into one private directory, made once per process under
 // the system's temporary directory and removed when the process ends.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // setup's load and save: an arbitrary old PTK.CFG (or none) and arbitrary
 // answers typed into the form.
 //

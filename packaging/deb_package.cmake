@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # cpack -G DEB in the build directory: a Debian package that installs what
 # cmake --install installs, under /usr.
 set(CPACK_GENERATOR DEB)

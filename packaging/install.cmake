@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # cmake --install: the programs as a sysop finds them on the PATH, with their
 # manual pages and the README.  In the build tree they keep their own names
 # (bin/PTK, bin/setup); installed, the tosser is ptk with PTK beside it, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Console operations on the controlling terminal.
 #include "platform/console.h"
 

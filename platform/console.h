@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The text console: cursor and screen operations go to the controlling
 // terminal (/dev/tty) as ANSI/VT sequences, never into standard output, so a
 // redirected log holds only the program's text.  With no terminal they do

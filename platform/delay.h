@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Waits timed by the system clock, as DOS programs pause for the user.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // DOS-style file access on the host: text and binary reading, appending,
 // the operations on a whole file, deletion and replacement, each through
 // case-blind DOS path text.

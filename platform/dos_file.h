@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Files opened the way the board's DOS programs open them.
 //
 // Text mode reading drops every CR and ends the file at a Ctrl-Z; binary mode

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Resolution of DOS path text to host paths, with case-blind names.
 //
 // The scan of a netmail directory tries tens of thousands of message numbers

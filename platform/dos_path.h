@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // DOS path text on a Linux host.
 //
 // A board keeps its files under DOS names: "C:\FD\NETMAIL\7.MSG".  Here the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Line input from standard input in DOS text mode, with the terminal's
 // suspend key turned into a plain Ctrl-Z byte while a line is typed.
 #include "platform/dos_stdin.h"

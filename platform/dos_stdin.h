@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Standard input as the board's programs read it: DOS text mode, one line at
 // a time.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Standard output in DOS text mode, with the buffering the board's programs
 // saw: none at the console, a block buffer when redirected.
 #include "platform/dos_stdout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Standard output as the board's programs write it: DOS text mode, so every
 // LF goes out as CR LF.  Written at once when it is a terminal, held in a
 // buffer otherwise; flushed before exit, and before any console operation

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The mapping, its growth and release, and the guard against a shortened file.
 #include "platform/file_map.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading a file in order of offsets through a memory mapping, for lists
 // that are passed over from their start again and again (USER.LST).
 //

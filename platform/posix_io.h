@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The system calls of the Linux back end, each retried when a signal cuts
 // it short and each reporting its failure as a Status.  Only the files of
 // platform/ include this.

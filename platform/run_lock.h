@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The lock that keeps two tosser runs off the same netmail directory: cron
 // may start a run while the last one is still going, and two runs would each
 // deliver the same message before either deletes it.

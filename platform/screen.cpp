@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Screen operations as VT sequences on the controlling terminal.
 #include "platform/screen.h"
 

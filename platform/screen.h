@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The screen of the text console, as a DOS program drives it through the
 // console library: clear it, place the cursor, set the colour and write text
 // straight onto it.  Everything goes to the controlling terminal as ANSI/VT

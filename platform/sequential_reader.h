@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading a file at offsets that only grow, as a pass over fixed-length
 // records does (USER.LST, passed over from its start for every lookup).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // How every operation that can fail says so, across the whole tree.
 //
 // A failure is a Status: the errno value of the system call that failed,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The two byte rules of DOS text that every program here follows.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The header of a stored netmail message (FTS-0001), as the tosser keeps it.
 //
 // A message file, offsets in bytes from its start, words low byte first:

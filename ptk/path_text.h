@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Paths formed as a directory prefix followed by a file name, in the run's
 // 80-byte buffers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PTK: tosses Internet mail, arrived as FidoNet netmail, into the WWIV
 // board's INTERNET.DAT for the users it is addressed to.
 #include <csignal>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "ptk/put_record.h"
 
 #include "common/delivery_record.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Composing the delivery record of a message and appending it to
 // INTERNET.DAT (its layout: common/delivery_record.h).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // One run of the tosser: debug level, PTK.CFG, then the scan of the netmail
 // directory by message number, delivering each message whose addressee is a
 // WWIV user.

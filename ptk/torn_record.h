@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A run killed while it appended a record can leave the record's beginning
 // at the end of INTERNET.DAT: the kernel copies a long write a page at a
 // time, and a kill lands between two pages.  The message of that record was

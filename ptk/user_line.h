@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The debug line of one user record, "\rALIAS: %s  REALN: %s USERN: %d",
 // shown at level 2 for every record a lookup examines.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Finding the WWIV user a message is addressed to.
 //
 // USER.LST is a file of fixed-length user records, USER_REC_LEN bytes each,

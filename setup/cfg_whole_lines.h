@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // setup's reading of PTK.CFG.  The tosser reads a line of 79 characters or
 // more as two values (cfg::read_value); setup, which shows each line on its
 // own row of the form and writes every value back on a line of its own,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // setup: edits PTK.CFG, the configuration of the PTK mail tosser, on the
 // console.  Run it in the board directory that holds PTK.CFG.  Arguments are
 // ignored.  Exit status 0 after a good save, 1 when something failed (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "setup/setup.h"
 
 #include "setup/cfg_whole_lines.h"

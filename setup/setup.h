@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // setup: the console form on which a sysop edits PTK.CFG.
 //
 // One pass, no way back: a banner, the six values loaded from PTK.CFG (the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A board in a fresh temporary directory for whole runs of PTK: PTK.CFG
 // with the directories NETMAIL\ and DATA\, users and messages made by the
 // test itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // PTK.CFG: the defaults file, reading by the line rules, number conversion.
 #include <gtest/gtest.h>
 

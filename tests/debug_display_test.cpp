@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The record lines of debug level 2, "\rALIAS: %s  REALN: %s USERN: %d",
 // byte for byte for records of every shape, into a pipe, into a file and
 // onto a terminal, with the cursor moves where they belong.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Faults of the file system around a run, made to happen for real: nothing
 // may be lost, nothing written half, and every failure must be told.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading a file at growing offsets, through a mapping while another
 // program shortens, grows or replaces it (never a crash, never a byte that
 // is not the file's), and in blocks where it cannot be mapped.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading the 190-byte header of a stored message, short files included.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A run killed (SIGKILL) at random moments, many times over: afterwards each
 // message is still in the netmail directory or has its one whole record, and
 // INTERNET.DAT is a sequence of whole records, but for the piece of one a

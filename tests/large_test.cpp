@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Big boards and big mail: a 50 MB message, a USER.LST of 32,767 records of
 // 1024 bytes, and 32,766 messages in one run.  The results must be exact, and
 // the memory a run takes must not grow with the number of messages or users.

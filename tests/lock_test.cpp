@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Two runs at once on one netmail directory: cron may start a run while the
 // last is still going, and no message may be delivered twice for it.  And
 // two runs on two netmail directories that deliver into one INTERNET.DAT.

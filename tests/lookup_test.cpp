@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Finding the addressee in USER.LST: by number, alias or real name.
 #include <gtest/gtest.h>
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // DOS paths on the host: drives, separators and case-blind names, alone and
 // in whole runs on boards kept by DOSBox (upper case) and dosemu (lower case).
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The delivery record: its exact bytes, and the conversion of the text.
 #include <gtest/gtest.h>
 

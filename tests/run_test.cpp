@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whole runs of PTK on small boards: what it prints, what INTERNET.DAT holds
 // and which messages stay, byte for byte.
 #include <gtest/gtest.h>

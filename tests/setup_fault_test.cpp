@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // setup's save under faults made real: killed at random moments around the
 // save, and a directory it may not write.  PTK.CFG must always be either the
 // old file or the whole new one.

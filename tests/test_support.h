@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Shared pieces of the tests: fresh temporary directories, files as bytes,
 // and the one way the tests run a program as a child process, with a
 // deadline.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The piece of a record that a stopped run leaves at the end of INTERNET.DAT:
 // which ends are taken for one, and a whole run that cuts it off and writes
 // the record again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "tools/board_maker.h"
 
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Makes small WWIV boards for the demo and the tests: PTK.CFG, USER.LST and
 // stored netmail messages, byte for byte as the board and its mailer keep them.
 #pragma once

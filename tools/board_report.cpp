@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // board_report DIR: after a run on the sample board, tells how many messages
 // were delivered (the records of DATA/INTERNET.DAT) and which stayed.
 #include <dirent.h>

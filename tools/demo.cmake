@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: Apache-2.0
 # Makes the sample board afresh, runs PTK /D1 on it, tells what happened and
 # lists the delivered records with ptkview.
 # Run by the demo test:

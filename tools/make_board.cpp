@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // make_board DIR: writes the sample board into DIR.
 #include <cstdio>
 #include <exception>

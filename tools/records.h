@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reading INTERNET.DAT back: a plain sequence of delivery records, each a
 // user-number byte, text without NUL, and one NUL.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What the tosser must write into INTERNET.DAT for a delivered message,
 // stated once for the tests and the fuzz targets.  The bytes are written out
 // here as they must stand on disk, not taken from the tosser's constants, so

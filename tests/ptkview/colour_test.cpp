@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // WWIV colour codes as terminal colours: on a terminal, or when asked for.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Which file ptkview reads, its command line, and its failures.
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // What ptkview lists for INTERNET.DAT files of whole and damaged records.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "tests/ptkview/view_run.h"
 
 namespace view_test {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Runs the real ptkview program for the tests: with its output in a pipe,
 // or on a pseudo terminal as a sysop would see it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The load of PTK.CFG into the form's values and the save of the values.
 #include <sys/stat.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Whole runs of setup with standard input from a file and standard output
 // to a pipe, without a controlling terminal: the form as a script drives it.
 #include <sys/stat.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // setup's tests run in a fresh temporary directory made the current one for
 // the test's length, since PTK.CFG always lives in the current directory.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // setup on a real terminal: an 80x25 tmux pane, typed into with send-keys and
 // read back with capture-pane.
 #include <signal.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A real terminal for the form: a detached tmux pane of 80 columns and 25
 // rows, on a tmux server of its own, that the test types into and reads.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The board's text is code page 437; a Linux terminal speaks UTF-8.
 #pragma once
 

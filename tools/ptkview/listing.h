@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // The listing of INTERNET.DAT: a heading per record, what is wrong with a
 // damaged one, its text, and a closing count.
 #pragma once

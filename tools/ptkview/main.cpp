@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // ptkview: lists the delivery records of a WWIV board's INTERNET.DAT, as the
 // PTK mail tosser appends them, so that a sysop can see what was delivered
 // to whom, and what is damaged, without a hex editor.

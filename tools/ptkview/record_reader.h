@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // Reads INTERNET.DAT one delivery record at a time: a user-number byte, text
 // without NUL, one NUL.  Only the record at hand is held in memory, however
 // long the file.

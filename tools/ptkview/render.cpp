@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 #include "tools/ptkview/render.h"
 
 #include "tools/ptkview/cp437.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: Apache-2.0
 // A delivery record's text as the board would show it, for a Linux terminal
 // or a plain file.
 #pragma once
