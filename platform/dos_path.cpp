@@ -22,25 +22,38 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 namespace dos {
 namespace {
 
+// Tables looked up by a view of the text, so that a lookup allocates nothing.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
+template <class Value>
+using Table = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
 struct Listing {
-  // lower-cased name -> the name as it is on disk
-  std::unordered_map<std::string, std::string> names;
+  Table<std::string> names;  // lower-cased name -> the name as it is on disk
 };
 
-std::unordered_map<std::string, Listing>& listings() {
-  static std::unordered_map<std::string, Listing> l;
+Table<Listing>& listings() {
+  static Table<Listing> l;
   return l;
 }
 
-// DOS directory text (drive and directories, as written) -> host directory.
-std::unordered_map<std::string, std::string>& resolved_dirs() {
-  static std::unordered_map<std::string, std::string> d;
+// DOS directory text as written (drive and directories) -> the host
+// directory it was resolved to, and the drive's host directory then.
+struct Resolved {
+  std::string root, host;
+};
+Table<Resolved>& resolved_dirs() {
+  static Table<Resolved> d;
   return d;
 }
 
@@ -52,29 +65,30 @@ std::string lower(std::string_view s) {
   return r;
 }
 
-void split(const std::string& host, std::string& dir, std::string& name) {
+// The directory and the name of a host path: "." for a bare name, "/" for
+// a name at the root.
+std::pair<std::string_view, std::string_view> split(std::string_view host) {
   const auto slash = host.rfind('/');
-  if (slash == std::string::npos) {
-    dir.assign(1, '.');
-    name = host;
-  } else {
-    dir.assign(host, 0, slash == 0 ? 1 : slash);
-    name.assign(host, slash + 1);
-  }
+  if (slash == std::string_view::npos) return {".", host};
+  return {host.substr(0, slash == 0 ? 1 : slash), host.substr(slash + 1)};
 }
 
-std::string join(const std::string& dir, std::string_view name) {
-  if (dir.empty()) return std::string(name);
-  if (dir.back() == '/') return dir + std::string(name);
-  return dir + "/" + std::string(name);
+std::string join(std::string_view dir, std::string_view name) {
+  std::string r;
+  r.reserve(dir.size() + 1 + name.size());
+  r += dir;
+  if (!dir.empty() && dir.back() != '/') r += '/';
+  r += name;
+  return r;
 }
 
-const Listing& listing_of(const std::string& dir) {
+const Listing& listing_of(std::string_view dir) {
   auto& all = listings();
   auto it = all.find(dir);
   if (it != all.end()) return it->second;
   Listing l;
-  if (DIR* d = opendir(dir.empty() ? "." : dir.c_str())) {
+  const std::string path(dir.empty() ? "." : dir);
+  if (DIR* d = opendir(path.c_str())) {
     while (const dirent* e = readdir(d)) {
       std::string actual = e->d_name;
       auto [pos, fresh] = l.names.emplace(lower(actual), actual);
@@ -83,7 +97,24 @@ const Listing& listing_of(const std::string& dir) {
     }
     closedir(d);
   }
-  return all.emplace(dir, std::move(l)).first->second;
+  return all.emplace(std::string(dir), std::move(l)).first->second;
+}
+
+// The name on disk in `dir` that folds like `name`, if there is one.
+const std::string* folded_in(std::string_view dir, std::string_view name) {
+  const Listing& l = listing_of(dir);
+  char small[256];
+  std::string big;
+  std::string_view key;
+  if (name.size() <= sizeof small) {
+    for (std::size_t i = 0; i < name.size(); ++i) small[i] = to_lower(name[i]);
+    key = std::string_view(small, name.size());
+  } else {
+    big = lower(name);
+    key = big;
+  }
+  auto it = l.names.find(key);
+  return it == l.names.end() ? nullptr : &it->second;
 }
 
 bool exists(const std::string& path) {
@@ -95,15 +126,28 @@ bool exists(const std::string& path) {
 std::string step(const std::string& dir, std::string_view name) {
   std::string exact = join(dir, name);
   if (name == "." || name == ".." || exists(exact)) return exact;
-  const Listing& l = listing_of(dir.empty() ? "." : dir);
-  auto it = l.names.find(lower(name));
-  return it == l.names.end() ? exact : join(dir, it->second);
+  const std::string* other = folded_in(dir.empty() ? "." : dir, name);
+  return other == nullptr ? exact : join(dir, *other);
+}
+
+// The host directory of DOS directory text `dirs` below `root`.
+std::string resolve(std::string_view root, std::string_view dirs) {
+  std::string cur(root);
+  std::size_t i = 0;
+  while (i < dirs.size()) {
+    std::size_t j = i;
+    while (j < dirs.size() && !is_sep(dirs[j])) ++j;
+    if (j > i) cur = step(cur, dirs.substr(i, j - i));
+    i = j + 1;
+  }
+  return cur;
 }
 
 }  // namespace
 
 Result<std::string> host_path(const char* dos_path) {
-  std::string_view p(dos_path);
+  const std::string_view whole(dos_path);
+  std::string_view p = whole;
   std::string_view root;
   if (p.size() >= 2 && p[1] == ':' &&
       ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
@@ -119,50 +163,38 @@ Result<std::string> host_path(const char* dos_path) {
   }
 
   const auto last = p.find_last_of("\\/");
-  std::string_view dirs = last == std::string_view::npos ? std::string_view{} : p.substr(0, last + 1);
-  std::string_view leaf = last == std::string_view::npos ? p : p.substr(last + 1);
-  const std::string key = std::string(root) + '\0' + std::string(dirs);
+  const std::string_view dirs = last == std::string_view::npos ? std::string_view{} : p.substr(0, last + 1);
+  const std::string_view leaf = last == std::string_view::npos ? p : p.substr(last + 1);
+  // Keyed by the DOS text up to the name, drive and all; the drive's host
+  // directory is checked, since a test may point the drive elsewhere.
+  const std::string_view key = whole.substr(0, whole.size() - leaf.size());
   auto& memo = resolved_dirs();
   auto it = memo.find(key);
   if (it == memo.end()) {
-    std::string cur(root);
-    std::size_t i = 0;
-    while (i < dirs.size()) {
-      std::size_t j = i;
-      while (j < dirs.size() && !is_sep(dirs[j])) ++j;
-      if (j > i) cur = step(cur, dirs.substr(i, j - i));
-      i = j + 1;
-    }
-    it = memo.emplace(key, cur).first;
+    it = memo.emplace(std::string(key), Resolved{std::string(root), resolve(root, dirs)}).first;
+  } else if (it->second.root != root) {
+    it->second = {std::string(root), resolve(root, dirs)};
   }
-  return join(it->second, leaf);
+  return join(it->second.host, leaf);
 }
 
 Result<std::string> case_match(const std::string& host) {
-  std::string dir, name;
-  split(host, dir, name);
-  const Listing& listing = listing_of(dir);
-  auto it = listing.names.find(lower(name));
-  if (it == listing.names.end() || it->second == name) return Status(ENOENT);
-  return join(host.find('/') == std::string::npos ? "" : dir, it->second);
+  const auto [dir, name] = split(host);
+  const std::string* other = folded_in(dir, name);
+  if (other == nullptr || *other == name) return Status(ENOENT);
+  return join(host.find('/') == std::string::npos ? std::string_view() : dir, *other);
 }
 
-std::string host_directory(const std::string& host) {
-  std::string dir, name;
-  split(host, dir, name);
-  return dir;
-}
+std::string host_directory(const std::string& host) { return std::string(split(host).first); }
 
 void note_created(const std::string& host) {
-  std::string dir, name;
-  split(host, dir, name);
+  const auto [dir, name] = split(host);
   auto it = listings().find(dir);
-  if (it != listings().end()) it->second.names.emplace(lower(name), name);
+  if (it != listings().end()) it->second.names.emplace(lower(name), std::string(name));
 }
 
 void note_removed(const std::string& host) {
-  std::string dir, name;
-  split(host, dir, name);
+  const auto [dir, name] = split(host);
   auto it = listings().find(dir);
   if (it == listings().end()) return;
   auto n = it->second.names.find(lower(name));

@@ -68,9 +68,15 @@ std::int16_t user_ok(const cfg::Config& c, std::int16_t debug, const char* touse
       if (!users.intact()) break;  // the list was cut short under the search
       show_userrec(u, unum);
     }
-    // The alias and the real name are compared where they lie; a list cut
-    // short under the comparison reads as zeros, which reaches() tells.
-    if (same_name(bytes + kNameOffset, kNameLen, wanted) || same_name(bytes + kRealNameOffset, kRealNameLen, wanted)) {
+    // The alias and the real name are compared where they lie.  A list cut
+    // short under the comparison reads as zeros: past a page that is gone
+    // (intact() tells, and the board may have written the list back whole
+    // since, so the file's length alone would not), or past the new end on
+    // its last page (reaches() tells).
+    const bool same =
+        same_name(bytes + kNameOffset, kNameLen, wanted) || same_name(bytes + kRealNameOffset, kRealNameLen, wanted);
+    if (!users.intact()) break;
+    if (same) {
       if (users.reaches(offset + kUserRecSize)) result = unum;
       break;
     }
