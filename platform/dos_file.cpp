@@ -161,6 +161,29 @@ Result<File> open_read(const char* dos_path, Mode mode) {
   return File(*fd, std::move(host), mode, true);
 }
 
+namespace {
+constexpr char kNotRegular[] = "not a regular file";
+}  // namespace
+
+Result<File> open_regular(const char* dos_path, Mode mode) {
+  std::string host;
+  Result<int> fd = open_existing(dos_path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, host);
+  if (!fd) return fd.status().code() == ELOOP ? Status(ELOOP, kNotRegular) : fd.status();
+  struct stat st;
+  if (::fstat(*fd, &st) != 0) {
+    const Status failure = last_error();
+    ::close(*fd);
+    return failure;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(*fd);
+    return Status(S_ISDIR(st.st_mode) ? EISDIR : ENODEV, kNotRegular);
+  }
+  return File(*fd, std::move(host), mode, true);
+}
+
+bool not_regular(const Status& why) { return why.step() == kNotRegular; }
+
 Result<File> open_append(const char* dos_path) {
   std::string host;
   // Read access too, so the end of the file can be looked at before writing;
@@ -179,6 +202,13 @@ Result<File> open_append(const char* dos_path) {
   }
   if (!fd) return fd.status();
   return File(*fd, std::move(host), Mode::binary, readable);
+}
+
+Status may_append(const char* dos_path) {
+  Result<std::string> host = host_path(dos_path);
+  if (!host) return host.status();
+  if (exact_then_case_blind(*host, exists)) return ::access(host->c_str(), W_OK) == 0 ? Status() : last_error();
+  return ::access(host_directory(*host).c_str(), W_OK | X_OK) == 0 ? Status() : last_error();
 }
 
 bool absent(const Status& why) { return why.code() == ENOENT || why.code() == ENOTDIR; }

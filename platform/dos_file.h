@@ -96,6 +96,7 @@ class File {
 
  private:
   friend Result<File> open_read(const char* dos_path, Mode mode);
+  friend Result<File> open_regular(const char* dos_path, Mode mode);
   friend Result<File> open_append(const char* dos_path);
   friend class SequentialReader;
   File(int fd, std::string host, Mode mode, bool readable);
@@ -118,9 +119,22 @@ class File {
 // nothing: a scan tries tens of thousands of absent names.
 Result<File> open_read(const char* dos_path, Mode mode);
 
+// Opens an existing regular file for reading, and nothing else: a name
+// that is a symlink is not followed, and a FIFO, a device or a directory is
+// not read (nor waited for).  Those fail as not_regular().
+Result<File> open_regular(const char* dos_path, Mode mode);
+
+// Whether a failed open_regular() found something other than a regular file.
+bool not_regular(const Status& why);
+
 // Opens for appending, creating the file (named as written) when it is
 // missing; for reading as well where the file's permissions allow.
 Result<File> open_append(const char* dos_path);
+
+// Whether the file that DOS path text names could be appended to (or, when
+// it is missing, created in its directory), by the permissions as they
+// stand; nothing is opened.
+Status may_append(const char* dos_path);
 
 // Whether a failed open found no such file (or no such directory on the way).
 bool absent(const Status& why);

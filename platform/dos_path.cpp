@@ -19,6 +19,7 @@
 
 #include <dirent.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -58,6 +59,22 @@ Table<Resolved>& resolved_dirs() {
 }
 
 bool is_sep(char c) { return c == '\\' || c == '/'; }
+
+// Drives mapped on the command line, by upper-case letter.
+std::unordered_map<char, std::string>& mapped_drives() {
+  static std::unordered_map<char, std::string> d;
+  return d;
+}
+
+// The host directory of drive `letter` (upper case), or null.
+const char* drive_directory(char letter) {
+  auto& mapped = mapped_drives();
+  if (auto it = mapped.find(letter); it != mapped.end() && !it->second.empty()) return it->second.c_str();
+  char var[] = "PTK_DRIVE_?";
+  var[sizeof var - 2] = letter;
+  const char* dir = std::getenv(var);
+  return dir != nullptr && *dir != '\0' ? dir : nullptr;
+}
 
 std::string lower(std::string_view s) {
   std::string r(s);
@@ -149,12 +166,9 @@ Result<std::string> host_path(const char* dos_path) {
   const std::string_view whole(dos_path);
   std::string_view p = whole;
   std::string_view root;
-  if (p.size() >= 2 && p[1] == ':' &&
-      ((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) {
-    char var[] = "PTK_DRIVE_?";
-    var[sizeof var - 2] = to_upper(p[0]);
-    const char* dir = std::getenv(var);
-    if (dir == nullptr || *dir == '\0') return Status(ENOENT);
+  if (const char letter = drive_of(dos_path)) {
+    const char* dir = drive_directory(letter);
+    if (dir == nullptr) return Status(ENOENT);
     root = dir;
     while (root.size() > 1 && root.back() == '/') root.remove_suffix(1);
     p.remove_prefix(2);
@@ -176,6 +190,47 @@ Result<std::string> host_path(const char* dos_path) {
     it->second = {std::string(root), resolve(root, dirs)};
   }
   return join(it->second.host, leaf);
+}
+
+void map_drive(char letter, std::string dir) {
+  mapped_drives()[to_upper(letter)] = std::move(dir);
+  resolved_dirs().clear();  // what the drive held may have changed
+}
+
+char drive_of(const char* dos_path) {
+  const char c = dos_path[0];
+  if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) || dos_path[1] != ':') return 0;
+  return to_upper(c);
+}
+
+std::string drive_source(char letter) {
+  letter = to_upper(letter);
+  auto& mapped = mapped_drives();
+  if (auto it = mapped.find(letter); it != mapped.end() && !it->second.empty()) return "--drive";
+  if (drive_directory(letter) == nullptr) return "";
+  return std::string("PTK_DRIVE_") + letter;
+}
+
+Status usable_directory(const char* dos_dir) {
+  if (*dos_dir == '\0') return {};
+  Result<std::string> host = host_path(dos_dir);
+  if (!host) return host.status();
+  const std::string dir = host->empty() ? "." : *host;
+  struct stat st;
+  if (::stat(dir.c_str(), &st) != 0) return last_error();
+  if (!S_ISDIR(st.st_mode)) return Status(ENOTDIR);
+  if (::access(dir.c_str(), X_OK) != 0) return last_error();
+  return {};
+}
+
+Result<std::vector<std::string>> directory_names(const char* dos_dir) {
+  Result<std::string> host = host_path(dos_dir);
+  if (!host) return host.status();
+  std::string dir = host->empty() ? "." : *host;
+  while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  std::vector<std::string> names;
+  for (const auto& [folded, name] : listing_of(dir).names) names.push_back(name);
+  return names;
 }
 
 Result<std::string> case_match(const std::string& host) {

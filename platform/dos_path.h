@@ -10,11 +10,24 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 #include <utility>
 
 #include "platform/status.h"
 
 namespace dos {
+
+// Maps drive `letter` (either case) to host directory `dir` for this run,
+// before the environment is asked (the command line's --drive X=DIR).
+void map_drive(char letter, std::string dir);
+
+// The drive letter DOS path text begins with ("C:..."), in upper case, or
+// 0 when it names none.
+char drive_of(const char* dos_path);
+
+// What maps drive `letter` now: "--drive", the environment variable's
+// name ("PTK_DRIVE_C"), or empty when nothing does.
+std::string drive_source(char letter);
 
 // The host path that DOS path text names, with every directory on the way
 // found case-blind.  The last name is kept as written; see case_match().
@@ -26,6 +39,15 @@ Result<std::string> host_path(const char* dos_path);
 // when there is none.  Each directory is listed once per run; later
 // lookups use that listing.
 Result<std::string> case_match(const std::string& host);
+
+// Whether DOS directory text `dos_dir` (empty: the current directory)
+// names a directory a run can use: there, a directory, and searchable.
+Status usable_directory(const char* dos_dir);
+
+// The names in DOS directory text `dos_dir` as they are on disk, from the
+// listing the case-blind lookup keeps (current with this program's own
+// creations and deletions).
+Result<std::vector<std::string>> directory_names(const char* dos_dir);
 
 // The directory that holds the file `host` names: "." for a bare name.
 std::string host_directory(const std::string& host);

@@ -4,11 +4,50 @@
 #include <csignal>
 #include <cstdio>
 
+#include "common/ptk_cfg.h"
 #include "platform/dos_stdout.h"
 #include "platform/sequential_reader.h"
+#include "ptk/check.h"
+#include "ptk/config_check.h"
+#include "ptk/options.h"
 #include "ptk/run.h"
 
+namespace {
+
+// Text for the person at the command line: plain lines, not DOS text.
+int tell(const char* text, std::FILE* to, int status) {
+  std::fputs(text, to);
+  return std::fflush(to) == 0 && !std::ferror(to) ? status : 1;
+}
+
+int toss(const ptk::Options& o) {
+  if (o.debug != 0) dos::out_printf("\n\rDebugging information activated.  Level %d\n\r", o.debug);
+  dos::Result<cfg::Config> c = cfg::load_config();
+  if (!c) {
+    dos::out_printf("\n\rYou must have PTK.CFG in the current directory.\n\n\r");
+    return 1;
+  }
+  if (o.action == ptk::Options::Action::check) return ptk::check(*c);
+  if (!ptk::accept_config(*c)) return 1;
+  return ptk::run(*c, o.debug);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  const ptk::Options o = ptk::read_options(argc, argv);
+  switch (o.action) {
+    case ptk::Options::Action::help:
+      return tell(ptk::kUsage, stdout, 0);
+    case ptk::Options::Action::version:
+      return tell(ptk::version_line().c_str(), stdout, 0);
+    case ptk::Options::Action::refuse:
+      return tell(o.refusal.c_str(), stderr, 2);
+    case ptk::Options::Action::toss:
+    case ptk::Options::Action::check:
+      break;
+  }
+
   // A full disk or a file-size limit must fail the write, which is then
   // undone, rather than kill the run in the middle of a record; and a log
   // reader that goes away must not stop the delivery.
@@ -20,7 +59,7 @@ int main(int argc, char** argv) {
   (void)dos::guard_mappings();
   if (!dos::flush_at_exit()) std::perror("PTK: atexit");
 
-  int status = ptk::run(argc, argv);
+  int status = toss(o);
   dos::out_flush();
   if (dos::out_failed()) status = 1;  // the run's messages did not all arrive
   return status;

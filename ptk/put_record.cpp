@@ -5,6 +5,7 @@
 #include "platform/dos_stdout.h"
 #include "platform/text_mode.h"
 #include "ptk/msg_header.h"
+#include "ptk/report.h"
 #include "ptk/torn_record.h"
 
 namespace ptk {
@@ -42,14 +43,7 @@ dos::Result<std::string> compose_record(dos::File& in, std::int16_t unum, const 
   return rec;
 }
 
-dos::Result<std::uint64_t> putRecord(dos::File& in, dos::File& out, std::int16_t unum, const char* from) {
-  dos::Result<std::string> rec = compose_record(in, unum, from);
-  if (!rec) return rec.status();
-
-  // Runs that toss different netmail directories into one data directory
-  // take turns at INTERNET.DAT, so none cuts off a record another is
-  // writing.  Where the file system has no locks, the run goes on without.
-  const dos::Result<dos::Lock> turn = out.lock();
+dos::Result<std::uint64_t> putRecord(dos::File& out, const std::string& rec) {
   const dos::Result<std::uint64_t> size = out.size();
   if (!size) return size.status();
   std::uint64_t start = *size;
@@ -60,17 +54,23 @@ dos::Result<std::uint64_t> putRecord(dos::File& in, dos::File& out, std::int16_t
     if (*whole < *size) {
       if (dos::Status cut = out.truncate(*whole); !cut) return cut;
       start = *whole;
-      dos::out_printf("\n\rINTERNET.DAT ended in part of a record from a run that was stopped: %llu bytes cut off.\n\r",
+      report("\n\rINTERNET.DAT ended in part of a record from a run that was stopped: %llu bytes cut off.\n\r",
                       static_cast<unsigned long long>(*size - *whole));
     }
   }
-  dos::Status written = out.write_all(*rec);
+  dos::Status written = out.write_all(rec);
   if (written) written = out.flush_to_disk();
   if (!written) {
-    if (out.truncate(start)) (void)out.flush_to_disk();
+    (void)take_back(out, start);
     return written;
   }
   return start;
+}
+
+dos::Status take_back(dos::File& out, std::uint64_t start) {
+  dos::Status cut = out.truncate(start);
+  if (cut) cut = out.flush_to_disk();
+  return cut;
 }
 
 }  // namespace ptk

@@ -24,13 +24,16 @@ void convert_text(std::string& rec, const unsigned char* text, std::size_t n);
 // reading the message fails other than at its end (in.status() then).
 dos::Result<std::string> compose_record(dos::File& in, std::int16_t unum, const char* from);
 
-// Composes the record (compose_record) and appends it to `out` with one
-// write, flushed to disk, holding INTERNET.DAT's lock meanwhile.  A piece
-// of a record a stopped run left at the end is cut off first.  A record
-// that cannot be written whole is cut off again, so INTERNET.DAT keeps its
-// length from before.  Returns the offset where the record begins.  When
-// reading the message fails nothing is written, and in.status() is the
-// failure returned.
-dos::Result<std::uint64_t> putRecord(dos::File& in, dos::File& out, std::int16_t unum, const char* from);
+// Appends the record `rec` to INTERNET.DAT, open in `out`, with one write,
+// flushed to disk; the caller holds INTERNET.DAT's lock (out.lock()), so
+// that runs delivering into one data directory take turns.  A piece of a
+// record a stopped run left at the end is cut off first.  A record that
+// cannot be written whole is cut off again, so INTERNET.DAT keeps its
+// length from before.  Returns the offset where the record begins.
+dos::Result<std::uint64_t> putRecord(dos::File& out, const std::string& rec);
+
+// Takes the record that begins at `start` back out of INTERNET.DAT, open
+// in `out` (its lock still held), and waits until that is on the disk.
+dos::Status take_back(dos::File& out, std::uint64_t start);
 
 }  // namespace ptk

@@ -10,6 +10,7 @@
 #include "platform/text_mode.h"
 #include "ptk/msg_header.h"
 #include "ptk/path_text.h"
+#include "ptk/report.h"
 #include "ptk/user_line.h"
 
 namespace ptk {
@@ -35,6 +36,18 @@ userrec decode_userrec(const std::uint8_t* bytes) {
   return u;
 }
 
+dos::Result<userrec> read_userrec(const cfg::Config& c, std::int16_t unum) {
+  char path[cfg::kValueSize];
+  form_path(path, sizeof path, c.data_dir, "USER.LST");
+  dos::Result<dos::File> list = dos::open_read(path, dos::Mode::binary);
+  if (!list) return list.status();
+  std::uint8_t bytes[kUserRecSize];
+  const dos::Status read =
+      list->read_at(static_cast<std::uint64_t>(unum) * static_cast<std::uint64_t>(c.USER_REC_LEN), bytes, sizeof bytes);
+  if (!read) return read;
+  return decode_userrec(bytes);
+}
+
 std::int16_t user_ok(const cfg::Config& c, std::int16_t debug, const char* touser) {
   const std::int16_t number = decimal::to_int16(touser);
   if (number != 0) return number;
@@ -49,7 +62,7 @@ std::int16_t user_ok(const cfg::Config& c, std::int16_t debug, const char* touse
   form_path(path, sizeof path, c.data_dir, "USER.LST");
   dos::Result<dos::File> list = dos::open_read(path, dos::Mode::binary);
   if (!list) {
-    dos::out_printf("\n\r%s (WWIV User File) could NOT be found.\n\r", path);
+    report("\n\r%s (WWIV User File) could NOT be found.\n\r", path);
     return 0;
   }
   if (debug >= 1) dos::out_printf("\n\rSearching the user record for a match...\n\r");
@@ -84,7 +97,7 @@ std::int16_t user_ok(const cfg::Config& c, std::int16_t debug, const char* touse
   // A list that fails to read ends the search like its end, but the sysop
   // must hear of it: the message then waits for nothing it can see.
   if (!users.status())
-    dos::out_printf("\n\r%s (WWIV User File) could not be read (%s).\n\r", path, users.status().reason().c_str());
+    report("\n\r%s (WWIV User File) could not be read (%s).\n\r", path, users.status().reason().c_str());
   return result;
 }
 

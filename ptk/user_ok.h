@@ -32,6 +32,9 @@ static_assert(sizeof(userrec) == 52 && kUserRecSize == 52, "a userrec is 52 byte
 // Decodes the 52 bytes of a userrec.
 userrec decode_userrec(const std::uint8_t* bytes);
 
+// The userrec of user `unum` in USER.LST, read anew.
+dos::Result<userrec> read_userrec(const cfg::Config& c, std::int16_t unum);
+
 // The user number `touser` is addressed to, or 0 when nobody is found.  An
 // addressee that begins with a non-zero number is that user number at once.
 // Otherwise, with its dots as blanks and in lower case, it is compared with

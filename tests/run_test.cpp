@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "ptk/run.h"
+#include "ptk/options.h"
 #include "tests/board_fixture.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
@@ -33,7 +33,7 @@ TEST(DebugLevel, FromTheSecondAndThirdCharacter) {
       {{"PTK", ""}, 0},     {{"PTK", "/D\xFF"}, 207}, {{"PTK", "/D!"}, 1}, {{"PTK", "/D9", "/D2"}, 9},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ptk::debug_level(static_cast<int>(c.argv.size()), c.argv.data()), c.level)
+    EXPECT_EQ(ptk::read_options(static_cast<int>(c.argv.size()), c.argv.data()).debug, c.level)
         << (c.argv.size() > 1 ? c.argv[1] : "(none)");
 }
 

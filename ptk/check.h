@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: Apache-2.0
+// ptk --check: what a run would do now, told and changing nothing.  It
+// opens nothing for writing, and creates, deletes or locks nothing, so it
+// is safe beside a running board and a running PTK.  Every decision it
+// shows is made by the code the run uses.
+#pragma once
+
+#include "common/ptk_cfg.h"
+
+namespace ptk {
+
+// Tells the configuration `c` as read from PTK.CFG, the files it names and
+// each message's fate; returns 0 when a run would accept the
+// configuration, 1 when it would refuse it.
+int check(cfg::Config c);
+
+}  // namespace ptk

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: Apache-2.0
+// PTK's command line.  The board's switch is the first argument that is
+// not one of our long options: its second character D or d switches
+// debugging on, its third is the level (/D, -d2).  Long options come
+// anywhere before or after it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace ptk {
+
+struct Options {
+  enum class Action { toss, check, help, version, refuse };
+  Action action = Action::toss;
+  std::int16_t debug = 0;
+  std::string refusal;  // for Action::refuse: the line for standard error
+};
+
+// The debug level that the board's switch asks for, or 0 without one.
+std::int16_t debug_level(const char* arg);
+
+// Reads the command line.  --drive X=DIR maps the drive at once.
+Options read_options(int argc, const char* const* argv);
+
+// The usage text of --help, and the line of --version.
+extern const char kUsage[];
+std::string version_line();
+
+}  // namespace ptk

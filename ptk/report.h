@@ -1,0 +1,16 @@
+// SPDX-License-Identifier: Apache-2.0
+// What a run tells the sysop at every debug level.  A run that told
+// anything ends with exit status 1, so that cron mails the sysop and a
+// systemd unit fails exactly when something needs a look.
+#pragma once
+
+namespace ptk {
+
+// printf into standard output (DOS text mode), and the run has something
+// to report.
+void report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Whether report() was called in this run.
+bool reported();
+
+}  // namespace ptk
