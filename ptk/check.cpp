@@ -53,7 +53,9 @@ void tell_user_list(const cfg::Config& c) {
   form_path(path, sizeof path, c.data_dir, "USER.LST");
   dos::Result<dos::File> list = dos::open_read(path, dos::Mode::binary);
   if (!list) {
-    out_printf("USER.LST %s: cannot be opened: %s; messages by name wait\n", path, list.status().reason().c_str());
+    const dos::Result<std::string> host = dos::host_path(path);
+    out_printf("USER.LST %s: cannot be opened: %s; messages by name wait\n", host ? host->c_str() : path,
+               list.status().reason().c_str());
     return;
   }
   const dos::Result<std::uint64_t> size = list->size();
@@ -82,7 +84,8 @@ void tell_delivery_file(const cfg::Config& c) {
   const std::string may = append ? "may be appended to" : "may not be appended to: " + append.reason();
   dos::Result<dos::File> f = dos::open_read(path, dos::Mode::binary);
   if (!f) {
-    out_printf("INTERNET.DAT %s: %s; %s\n", path,
+    const dos::Result<std::string> host = dos::host_path(path);
+    out_printf("INTERNET.DAT %s: %s; %s\n", host ? host->c_str() : path,
                dos::absent(f.status()) ? "not there yet" : ("cannot be read: " + f.status().reason()).c_str(),
                may.c_str());
     return;
