@@ -78,14 +78,15 @@ std::string slurp(const std::string& path) {
   return s;
 }
 
-// One PTK run from the board as made; it must end well and write nothing
-// to standard error.
+// One PTK run from the board as made; it must run to its end and write
+// nothing to standard error.  Status 1 is allowed: the lookup boards hold
+// messages for users a record cannot carry, which a run reports.
 bench::Timed run_ptk(const Options& o, const Case& c, const std::vector<std::string>& args, Result& r) {
   const std::string out = c.dir + ".out", err = c.dir + ".err";
   ::unlink(out.c_str());  // freeing the last run's output (1.7 GB at level 2) is no part of this one
   bench::restore(c);
   const bench::Timed t = bench::run_timed(o.ptk, args, c.dir, out, err);
-  if (t.status != 0 || !slurp(err).empty())
+  if ((t.status != 0 && t.status != 1) || !slurp(err).empty())
     throw std::runtime_error("PTK failed on " + c.title + " (status " + std::to_string(t.status) + "): " + slurp(err));
   r.out_bytes = file_size(out);
   return t;
