@@ -79,7 +79,7 @@ TEST_F(Board, PieceLeftByAStoppedRunIsCutAndItsRecordWrittenWhole) {
   const test::Outcome o = run();
   EXPECT_EQ(show(o.out),
             show("\r\n\rINTERNET.DAT ended in part of a record from a run that was stopped: 40 bytes cut off.\r\n\r"));
-  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.status, 1);  // told, so not 0
   EXPECT_EQ(show(delivered()), show(earlier + two));
   EXPECT_TRUE(netmail().empty());
 }
