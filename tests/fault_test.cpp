@@ -45,16 +45,22 @@ TEST_F(Faults, InternetDatReadOnlyOrInAReadOnlyDirectory) {
   EXPECT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "2.MSG"}));
 }
 
-TEST_F(Faults, ReadOnlyNetmailDirectoryDeliversAgainNextRun) {
+// A message that cannot be deleted would be delivered again by every run:
+// its record is taken back instead, and the run tells why.
+TEST_F(Faults, ReadOnlyNetmailDirectoryTakesItsRecordsBack) {
   permissions_matter();
+  test::spit(dir_ / "DATA/INTERNET.DAT", "old");
+  ::chmod((dir_ / "DATA/INTERNET.DAT").c_str(), 0666);
   ::chmod((dir_ / "NETMAIL").c_str(), 0555);
   for (int i = 1; i <= 2; ++i) {
     const test::Outcome o = run();
-    EXPECT_EQ(o.out, "");  // the deletion that fails is not reported
-    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(show(o.out), show("\r\n\rNETMAIL 1.MSG could not be deleted (Permission denied): its record was taken "
+                                "back and the message left in place.\r\n\r"
+                                "\r\n\rNETMAIL 2.MSG could not be deleted (Permission denied): its record was taken "
+                                "back and the message left in place.\r\n\r"));
+    EXPECT_EQ(o.status, 1);
     EXPECT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "2.MSG"}));
-    const std::string each_run = test::delivery(1) + test::delivery(2);
-    EXPECT_EQ(show(delivered()), show(i == 1 ? each_run : each_run + each_run));
+    EXPECT_EQ(show(delivered()), show("old"));
   }
 }
 
@@ -64,7 +70,7 @@ TEST_F(Faults, MessageWithoutReadPermissionIsReported) {
   ::chmod((dir_ / "NETMAIL/2.MSG").c_str(), 0000);
   const test::Outcome o = run();
   EXPECT_EQ(show(o.out), show("\r\n\rNETMAIL 2.MSG could not be read (Permission denied): left in place.\r\n\r"));
-  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.status, 1);
   EXPECT_EQ(netmail(), std::vector<std::string>{"2.MSG"});
   EXPECT_EQ(show(delivered()), show(test::delivery(1) + test::delivery(1)));
 }
@@ -104,7 +110,7 @@ TEST_F(Faults, UserListProblems) {
     ::unlink((dir_ / "DATA/INTERNET.DAT").c_str());
     const test::Outcome o = run();
     EXPECT_EQ(show(o.out), show(c.out)) << c.what;
-    EXPECT_EQ(o.status, 0) << c.what;
+    EXPECT_EQ(o.status, c.out.empty() ? 0 : 1) << c.what;
     EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"}) << c.what;  // the name waits; the number went
     EXPECT_EQ(show(delivered()), show(test::delivery(2))) << c.what;
     msg(2, "2");

@@ -34,6 +34,7 @@ const std::string kLongText(4 << 20, 'x');
 
 std::string body(int n) { return board::gateway_text({"MSG " + std::to_string(n), n % 100 ? "text" : kLongText}); }
 int user(int n) { return n % 255 + 1; }
+const std::string kPieceCut = "\r\n\rINTERNET.DAT ended in part of a record from a run that was stopped: ";
 
 TEST_F(Board, KilledAtRandomNoMailIsLostOrTorn) {
   unsigned seed = std::random_device{}();
@@ -72,7 +73,11 @@ TEST_F(Board, KilledAtRandomNoMailIsLostOrTorn) {
         // slow start (a sanitizer's, say) would never let the board empty.
         if (netmail().size() == waiting) longest *= 2;
       } else {
-        ASSERT_EQ(o.status, 0) << o.out;
+        // It may only have told of a piece that a kill before it left;
+        // having told anything, it ends with status 1.
+        ASSERT_TRUE(o.out.empty() || (o.out.rfind(kPieceCut, 0) == 0 && o.out.ends_with(" bytes cut off.\r\n\r")))
+            << test::show(o.out);
+        ASSERT_EQ(o.status, o.out.empty() ? 0 : 1) << test::show(o.out);
         ++ended_alone;
         longest = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
       }

@@ -84,6 +84,7 @@ TEST_F(Board, FullUserList) {
   const test::Outcome o = run();
   EXPECT_EQ(show(o.out), show("\r\n\rNETMAIL 2.MSG is for WWIV user number 32766, which INTERNET.DAT cannot "
                               "carry: left in place.\r\n\r"));
+  EXPECT_EQ(o.status, 1);
   EXPECT_EQ(netmail(), (std::vector<std::string>{"2.MSG", "3.MSG"}));
   EXPECT_TRUE(test::same_bytes(delivered(), test::delivery(200)));
   if (kMemoryIsTheTossers) {

@@ -131,12 +131,13 @@ TEST_F(DriveBoard, LowerCaseBoardAppendsToItsOwnFile) {
   EXPECT_EQ(test::names_in(netmail_), std::vector<std::string>{"120.msg"});
 }
 
-TEST_F(DriveBoard, UnmappedDriveHoldsNoFiles) {
+TEST_F(DriveBoard, UnmappedDriveIsRefused) {
   make(false);
   const test::Outcome o = test::run_ptk({board_.path, {}, {}, -1});
-  EXPECT_EQ(o.out, "");  // every message number is absent
-  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(test::show(o.out), test::show("\r\n\r\n\r PTK.CFG names drive C:, but PTK_DRIVE_C is not set!\a\r\n\r"));
+  EXPECT_EQ(o.status, 1);
   EXPECT_EQ(test::names_in(netmail_).size(), 3u);
+  EXPECT_EQ(test::names_in(data_), std::vector<std::string>{"USER.LST"});
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ TEST_F(Board, MissingUserListIsReportedForEveryNameAtEveryLevel) {
   const test::Outcome o = run();
   const std::string missing = "\r\n\rDATA\\USER.LST (WWIV User File) could NOT be found.\r\n\r";
   EXPECT_EQ(show(o.out), show(missing + missing));
-  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.status, 1);
   EXPECT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "3.MSG"}));
   EXPECT_EQ(show(delivered()), show(test::delivery(5)));
 }
@@ -120,7 +120,10 @@ TEST_F(Board, ConfigurationRefusals) {
   }
   config("300", "500", "N\\", "D\\", "1");  // USER_REC_LEN of 1
   EXPECT_EQ(run().status, 1);
-  config("300", "500", std::string(70, 'N'), std::string(67, 'D'));  // the longest that fit
+  // The longest that fit, each with its backslash.
+  board::make_dir(dir_ / std::string(69, 'N'));
+  board::make_dir(dir_ / std::string(66, 'D'));
+  config("300", "500", std::string(69, 'N') + "\\", std::string(66, 'D') + "\\");
   // Every number from 1 to 299 tried, and none there.
   EXPECT_EQ(run({"/D1"}).out, "\r\n\rDebugging information activated.  Level 1\r\n\r" + std::string(299, '.'));
 
@@ -135,12 +138,18 @@ TEST_F(Board, ScanTriesOneToMaxSearchMinusOne) {
   config("2");
   msg(1, "1");
   msg(2, "1");
-  EXPECT_EQ(run({"/D"}).out, "\r\n\rDebugging information activated.  Level 1\r\n\r." + exporting(1, 1));
+  EXPECT_EQ(show(run({"/D"}).out),
+            show("\r\n\rDebugging information activated.  Level 1\r\n\r." + exporting(1, 1) +
+                 "\r\n\rNETMAIL holds 1 message(s) numbered 2 or above, past the maximum search threshold: "
+                 "raise it in PTK.CFG.\r\n\r"));
   EXPECT_EQ(netmail(), std::vector<std::string>{"2.MSG"});
+  // A netmail directory that is not there is no empty one: the run is refused.
   config("300", "500", "NOWHERE\\");
   const test::Outcome o = run();
-  EXPECT_EQ(o.out, "");
-  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(show(o.out), show("\r\n\r\n\r The netmail directory NOWHERE\\ cannot be used: No such file or "
+                              "directory!\a\r\n\r"));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(netmail(), std::vector<std::string>{"2.MSG"});
 }
 
 TEST_F(Board, InternetDatThatCannotBeOpened) {
@@ -208,7 +217,7 @@ TEST_F(Board, UserNumberBoundaries) {
     msg(1, c.to);
     const test::Outcome o = run();
     EXPECT_EQ(show(o.out), show(c.out));
-    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.status, c.out.empty() ? 0 : 1);
     if (c.user_byte < 0) {
       EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"});
       EXPECT_FALSE(test::exists(dir_ / "DATA/INTERNET.DAT"));
@@ -236,8 +245,8 @@ TEST_F(Board, UnreadableMessageIsReportedAndTheScanGoesOn) {
   board::make_dir(dir_ / "NETMAIL/2.MSG");
   msg(3, "1");
   const test::Outcome o = run();
-  EXPECT_EQ(show(o.out), show("\r\n\rNETMAIL 2.MSG could not be read (Is a directory): left in place.\r\n\r"));
-  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(show(o.out), show("\r\n\rNETMAIL 2.MSG is not a regular file: left in place.\r\n\r"));
+  EXPECT_EQ(o.status, 1);
   EXPECT_EQ(netmail(), std::vector<std::string>{"2.MSG"});
   EXPECT_EQ(show(delivered()), show(test::delivery(1)));
 }
