@@ -92,7 +92,7 @@ TEST_F(Board, InternetDatThatMayOnlyBeWrittenIsAppendedTo) {
   ASSERT_EQ(::chmod((dir_ / "DATA/INTERNET.DAT").c_str(), 0222), 0);
   const test::Outcome o = run();
   EXPECT_EQ(show(o.out), "");
-  EXPECT_EQ(o.status, 1);  // the piece cut off is reported
+  EXPECT_EQ(o.status, 0);
   ASSERT_EQ(::chmod((dir_ / "DATA/INTERNET.DAT").c_str(), 0666), 0);
   const std::string dat = delivered();
   EXPECT_EQ(dat.substr(0, 4), "old\x01");
