@@ -67,7 +67,7 @@ std::vector<Ask> asks_of(const Program& p) {
   return asks;
 }
 
-TEST(CommandLine, HelpVersionAndUnknownOptionDoNothingElse) {
+TEST(EveryProgram, HelpVersionAndUnknownOptionDoNothingElse) {
   for (const Program& p : programs()) {
     for (const bool after_arguments : {false, true}) {
       for (const Ask& ask : asks_of(p)) {
@@ -107,7 +107,7 @@ TEST(CommandLine, HelpVersionAndUnknownOptionDoNothingElse) {
 }
 
 // An answer that cannot be written is a failure, and says so.
-TEST(CommandLine, AnswerThatCannotBeWrittenFails) {
+TEST(EveryProgram, AnswerThatCannotBeWrittenFails) {
   for (const Program& p : programs()) {
     for (const char* ask : {"--help", "--version"}) {
       SCOPED_TRACE(std::string(p.name) + " " + ask);
