@@ -29,10 +29,12 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "bench/cases.h"
 #include "bench/run_timed.h"
+#include "common/command_line.h"
 
 namespace {
 
@@ -206,7 +208,29 @@ void print_tables(const std::vector<Result>& results, const Result* level2, cons
               megabytes(level2->ptk.peak_kb).c_str(), level2->ptk.median() / level0->ptk.median());
 }
 
-Options parse(int argc, char** argv) {
+constexpr char kUsage[] =
+    "Usage: ptk_bench --ptk PTK --floor ptk_floor --dir DIR [--reps N] [--pread]\n"
+    "                 [--same-as OTHER_PTK] [--only TEXT]\n"
+    "Times whole runs of the tosser PTK on big boards made under DIR (about\n"
+    "150 MB) beside ptk_floor, which does only the system work of each case, and\n"
+    "prints the table of medians, ratios and peak memory.\n"
+    "\n"
+    "  --ptk PTK            the tosser to time\n"
+    "  --floor ptk_floor    the floor program\n"
+    "  --dir DIR            where the boards are made\n"
+    "  --reps N             runs of each case (5)\n"
+    "  --pread              the floor's positioned reads on every board, not only\n"
+    "                       the small ones\n"
+    "  --same-as OTHER_PTK  stop unless another PTK build does byte for byte the same\n"
+    "  --only TEXT          only the cases whose title holds TEXT\n"
+    "  --help               this text\n"
+    "  --version            the version\n";
+
+constexpr cli::Program kProgram = {"ptk_bench", PTK_VERSION, kUsage};
+
+// The options, or the exit status when the command line was answered
+// (--help, --version) or refused (an unknown option) and nothing is to run.
+std::variant<Options, int> parse(int argc, char** argv) {
   Options o;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -221,6 +245,9 @@ Options parse(int argc, char** argv) {
     else if (a == "--pread") o.pread_everywhere = true;
     else if (a == "--same-as") o.same_as = value();
     else if (a == "--only") o.only = value();
+    else if (a == "--help") return cli::show_usage(kProgram);
+    else if (a == "--version") return cli::show_version(kProgram);
+    else if (cli::is_long_option(a)) return cli::refuse(kProgram, a);
     else throw std::invalid_argument("unknown argument " + a);
   }
   if (o.ptk.empty() || o.floor.empty() || o.dir.empty())
@@ -240,7 +267,9 @@ Options parse(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   try {
-    const Options o = parse(argc, argv);
+    const std::variant<Options, int> parsed = parse(argc, argv);
+    if (const int* answered = std::get_if<int>(&parsed)) return *answered;
+    const Options& o = std::get<Options>(parsed);
     bench::start_launcher();
     std::fprintf(stderr, "Making the boards under %s ...\n", o.dir.c_str());
     auto wanted = [&](const std::string& title) { return o.only.empty() || title.find(o.only) != std::string::npos; };

@@ -21,10 +21,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "bench/floor_user_list.h"
+#include "common/command_line.h"
 
 namespace {
 
@@ -140,12 +142,26 @@ void write_bytes(long long count) {
   }
 }
 
+constexpr char kUsage[] =
+    "Usage: ptk_floor pread|block|window|map [--write N]\n"
+    "In the board's directory: the work any tosser run must do on that board,\n"
+    "done the cheapest way and nothing more, for the benchmark to measure the\n"
+    "tosser against.  The way names how USER.LST is read: a positioned read per\n"
+    "user record, 64 KB blocks, a moving mapped window or the whole list mapped.\n"
+    "\n"
+    "  --write N  also write N bytes to standard output, in blocks of 64 KB\n"
+    "  --help     this text\n"
+    "  --version  the version\n";
+
+constexpr cli::Program kProgram = {"ptk_floor", PTK_VERSION, kUsage};
+
 const char kHead[] = "\x03" "1Your mail from \x03" "4\x03" "1 has arrived via INTERNET.\r\n\r";
 const char kTail[] = "\x03" "7\r\n\r---Postwick mail tosser\x03" "0\r\n\r";
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> answered = cli::answer(kProgram, argc, argv, {"--write"})) return *answered;
   Way way;
   const bool write = argc == 4 && std::strcmp(argv[2], "--write") == 0;
   if ((argc != 2 && !write) || !floor_run::way_named(argv[1], way)) {

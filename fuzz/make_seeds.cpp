@@ -4,12 +4,25 @@
 #include <cstdint>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
 #include "tools/board_maker.h"
 
 namespace {
+
+constexpr char kUsage[] =
+    "Usage: make_seeds DIR\n"
+    "Writes the seed corpus of the fuzz targets into DIR, one directory per\n"
+    "target (cfg_fuzz, record_fuzz, lookup_fuzz, setup_fuzz), from boards as\n"
+    "the board maker makes them: make_seeds fuzz/corpus writes it anew.\n"
+    "\n"
+    "  --help     this text\n"
+    "  --version  the version\n";
+
+constexpr cli::Program kProgram = {"make_seeds", PTK_VERSION, kUsage};
 
 std::string le16(unsigned v) { return {static_cast<char>(v & 0xFF), static_cast<char>(v >> 8 & 0xFF)}; }
 
@@ -24,6 +37,7 @@ std::string lookup(unsigned reclen, unsigned maxusers, unsigned repeat, const st
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const std::optional<int> answered = cli::answer(kProgram, argc, argv)) return *answered;
   if (argc != 2) {
     std::fprintf(stderr, "usage: make_seeds DIR\n");
     return 2;

@@ -148,11 +148,15 @@ Status truncate_host(const std::string& host, std::uint64_t length);
 // Puts `bytes` in place of the file that DOS path text `dos_path` names,
 // so that either the old file or the whole new one is on the disk, never a
 // part: the bytes go to a new file beside it with the old one's
-// permissions (or the usual ones), reach the disk, and the new file is
-// renamed over the old, whose directory is then flushed too.  An existing
-// file keeps the name it has; a new one is named as written.  On failure
-// the old file is as it was, and no new file is left; the Status names the
-// step that failed.
+// permissions (or the usual ones) and its owner and group (where this
+// process may give a file away; a plain user's save goes on without), reach
+// the disk, and the new file is renamed over the old, whose directory is
+// then flushed too.  An existing file keeps the name it has; a new one is
+// named as written.  A symbolic link stays as it is: the file at the end of
+// its chain of links (each taken relative to its own directory) is the one
+// replaced, with the new file beside that one, or made when it is missing.
+// On failure the old file is as it was, and no new file is left; the
+// Status names the step that failed.
 Status replace_file(const char* dos_path, std::string_view bytes);
 
 }  // namespace dos

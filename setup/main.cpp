@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: Apache-2.0
-// setup: edits PTK.CFG, the configuration of the PTK mail tosser, on the
-// console.  Run it in the board directory that holds PTK.CFG.  Arguments are
+// setup (installed as ptk-setup): edits PTK.CFG, the configuration of the
+// PTK mail tosser, on the console.  Run it in the board directory that holds
+// PTK.CFG.  --help (or /? or -?) and --version answer and do nothing else; an
+// unknown option beginning with "--" is refused; other arguments are
 // ignored.  Exit status 0 after a good save, 1 when something failed (the
-// reason is on the screen or in the log).
+// reason is on the screen or in the log), 2 for an unknown option.
 #include <csignal>
 #include <cstdio>
+#include <optional>
 #include <string>
 
+#include "common/command_line.h"
 #include "platform/delay.h"
 #include "platform/dos_stdin.h"
 #include "platform/dos_stdout.h"
@@ -23,9 +27,31 @@ constexpr char kNotFound[] = "\n\rConfiguration file NOT found...Please Wait...\
 
 constexpr int kBrightWhite = 15;
 
+constexpr char kUsage[] =
+    "Usage: ptk-setup [--help | --version]\n"
+    "       ptk-setup < answers > log\n"
+    "Edits PTK.CFG, the configuration of the ptk mail tosser, in the current\n"
+    "directory: run it in the board directory.  A form on the console shows each\n"
+    "of the six values and takes a new one, and PTK.CFG is written anew (from\n"
+    "the defaults when there is none).  Standard input may be a file of answers,\n"
+    "one line per field.\n"
+    "\n"
+    "  --help, /?, -?  this text\n"
+    "  --version       the version\n"
+    "Other arguments are ignored.\n"
+    "\n"
+    "Exit status: 0 when PTK.CFG was written, 1 when something failed, 2 for an\n"
+    "unknown option.  The manual page is ptk-setup(1).\n";
+
+// Installed, the program is ptk-setup: that is the name a person types.
+constexpr cli::Program kProgram = {"ptk-setup", PTK_VERSION, kUsage};
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // Asked what it is, it answers and touches nothing: no banner, no form.
+  if (const std::optional<int> answered = cli::answer(kProgram, argc, argv, {}, true)) return *answered;
+
   // A log that goes away must not cost the save, nor a file-size limit
   // kill it half written: writes fail instead, and the save says why.
   if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) std::perror("setup: SIGPIPE");

@@ -30,6 +30,10 @@ namespace test {
 const char* const kPtk = PTK_BINARY;
 const char* const kSetup = SETUP_BINARY;
 const char* const kPtkview = PTKVIEW_BINARY;
+const char* const kMakeBoard = MAKE_BOARD_BINARY;
+const char* const kBoardReport = BOARD_REPORT_BINARY;
+const char* const kPtkBench = PTK_BENCH_BINARY;
+const char* const kPtkFloor = PTK_FLOOR_BINARY;
 
 TempDir::TempDir(Cwd cwd) {
   const char* base = std::getenv("TMPDIR");

@@ -44,6 +44,11 @@ std::vector<std::string> names_in(const std::string& dir);
 extern const char* const kPtk;
 extern const char* const kSetup;
 extern const char* const kPtkview;
+// The board maker and the demo's report, the benchmark and its floor.
+extern const char* const kMakeBoard;
+extern const char* const kBoardReport;
+extern const char* const kPtkBench;
+extern const char* const kPtkFloor;
 
 // What a child did.
 struct Outcome {

@@ -5,12 +5,30 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
 #include "tools/records.h"
 
+namespace {
+
+constexpr char kUsage[] =
+    "Usage: board_report DIR\n"
+    "After a run of the tosser on the sample board in DIR (see make_board), tells\n"
+    "how many messages were delivered, the records of DIR/DATA/INTERNET.DAT with\n"
+    "their users, sizes and senders, and which messages stayed in DIR/NETMAIL.\n"
+    "\n"
+    "  --help     this text\n"
+    "  --version  the version\n";
+
+constexpr cli::Program kProgram = {"board_report", PTK_VERSION, kUsage};
+
+}  // namespace
+
 int main(int argc, char** argv) {
+  if (const std::optional<int> answered = cli::answer(kProgram, argc, argv)) return *answered;
   if (argc != 2) {
     std::fprintf(stderr, "usage: board_report DIR\n");
     return 2;

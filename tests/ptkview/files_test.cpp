@@ -92,15 +92,31 @@ TEST(ViewFiles, ListingThatCannotBeWritten) {
 }
 
 TEST(ViewCommandLine, WrongUse) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const std::string kTry = "\nTry 'ptkview --help'.\n";
+  // An option it does not know: the one line, and 2, as every program of
+  // ours; any other mistake: what is wrong, where to look, and 1.
+  const Case kCases[] = {
+      {{"--bogus"}, 2, "ptkview: unknown option --bogus (ptkview --help lists them)\n"},
+      {{"-x"}, 2, "ptkview: unknown option -x (ptkview --help lists them)\n"},
+      {{"a.dat", "--no-such"}, 2, "ptkview: unknown option --no-such (ptkview --help lists them)\n"},
+      {{"a.dat", "b.dat"}, 1, "ptkview: one file at a time" + kTry},
+      {{"--colour=sometimes"}, 1, "ptkview: --colour takes auto, always or never, not 'sometimes'" + kTry},
+      {{"--colour"}, 1, "ptkview: --colour needs its value: --colour=auto, always or never" + kTry},
+      {{"--color"}, 1, "ptkview: --color needs its value: --color=auto, always or never" + kTry},
+  };
   test::TempDir dir;
   test::spit(dir / "INTERNET.DAT", kOne);
-  for (const auto& args : std::vector<std::vector<std::string>>{
-           {"--bogus"}, {"-x"}, {"a.dat", "b.dat"}, {"--colour=sometimes"}, {"--colour"}}) {
-    const test::Outcome o = view_test::view(dir.path, args);
-    EXPECT_EQ(o.status, 1) << args[0];
-    EXPECT_EQ(o.out, "") << args[0];
-    EXPECT_EQ(o.err.rfind("ptkview: ", 0), 0u) << o.err;
-    EXPECT_NE(o.err.find("Try 'ptkview --help'."), std::string::npos) << o.err;
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.args.back());
+    const test::Outcome o = view_test::view(dir.path, c.args);
+    EXPECT_EQ(o.status, c.status);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, c.err);
   }
 }
 
@@ -109,7 +125,8 @@ TEST(ViewCommandLine, HelpAndVersion) {
   const test::Outcome help = view_test::view(dir.path, {"--help"});
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.out.rfind("Usage: ptkview [--colour=WHEN] [FILE | DIRECTORY | -]\n", 0), 0u) << help.out;
-  EXPECT_NE(help.out.find("Exit status: 0 when every record is whole, 2 when a record is damaged"),
+  EXPECT_NE(help.out.find("Exit status: 0 when every record is whole, 2 when a record is damaged or an\n"
+                          "option is unknown"),
             std::string::npos);
   EXPECT_EQ(help.err, "");
   const test::Outcome version = view_test::view(dir.path, {"--version"});

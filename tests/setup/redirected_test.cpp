@@ -51,6 +51,24 @@ TEST_F(Redirected, Setup_NoCfgLogHoldsBannerAndDefaultPrompts) {
   EXPECT_EQ(read_file("PTK.CFG"), kDefaultCfg);
 }
 
+// Only --help, /?, -?, --version and unknown options beginning with "--"
+// stop the form; anything else on the command line is ignored.
+TEST_F(Redirected, Setup_OtherArgumentsAreIgnored) {
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"x"}, {"/D1", "-d"}, {"-", "?", "/h", "-help", "help"}}) {
+    SCOPED_TRACE(args.front());
+    std::remove(path("PTK.CFG").c_str());
+    write_file("answers", "\n\n\n\n\n\n");
+    test::Child c{dir_.path};
+    c.args = args;
+    c.stdin_path = path("answers");
+    const test::Outcome r = test::run_program(test::kSetup, c);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, kBanner + prompts({"C:\\FD\\NETMAIL\\", "C:\\WWIV\\DATA\\", "You're BBS name HERE", "300", "500", "1024"}));
+    EXPECT_EQ(read_file("PTK.CFG"), kDefaultCfg);
+  }
+}
+
 TEST_F(Redirected, Setup_ExistingCfgValuesShowWithTheirLineEnds) {
   write_file("PTK.CFG", "N\\\nD\\\n99\nBoard\n1024\n7\n");
   const test::Outcome r = run("");

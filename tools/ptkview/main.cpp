@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/command_line.h"
 #include "platform/dos_path.h"
 #include "tools/ptkview/listing.h"
 #include "tools/ptkview/record_reader.h"
@@ -40,8 +41,11 @@ constexpr char kHelp[] =
     "  --help         this text\n"
     "  --version      the version\n"
     "\n"
-    "Exit status: 0 when every record is whole, 2 when a record is damaged,\n"
-    "1 when the file cannot be read or the command line is wrong.\n";
+    "Exit status: 0 when every record is whole, 2 when a record is damaged or an\n"
+    "option is unknown, 1 when the file cannot be read or the command line is\n"
+    "wrong otherwise.  The manual page is ptkview(1).\n";
+
+constexpr cli::Program kProgram = {"ptkview", PTK_VERSION, kHelp};
 
 enum class When { automatic, always, never };
 
@@ -107,14 +111,8 @@ int main(int argc, char** argv) {
   bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
-    if (!options_end && a == "--help") {
-      std::fputs(kHelp, stdout);
-      return std::fflush(stdout) == 0 ? kWhole : kFailed;
-    }
-    if (!options_end && a == "--version") {
-      std::printf("ptkview %s\n", PTK_VERSION);
-      return std::fflush(stdout) == 0 ? kWhole : kFailed;
-    }
+    if (!options_end && a == "--help") return cli::show_usage(kProgram);
+    if (!options_end && a == "--version") return cli::show_version(kProgram);
     if (!options_end && (a.starts_with("--colour=") || a.starts_with("--color="))) {
       const std::string_view when = a.substr(a.find('=') + 1);
       if (when == "auto") o.colour = When::automatic;
@@ -127,7 +125,9 @@ int main(int argc, char** argv) {
       options_end = true;
       continue;
     }
-    if (!options_end && a.size() > 1 && a[0] == '-') return usage_error("unknown option '" + std::string(a) + "'");
+    if (!options_end && (a == "--colour" || a == "--color"))
+      return usage_error(std::string(a) + " needs its value: " + std::string(a) + "=auto, always or never");
+    if (!options_end && a.size() > 1 && a[0] == '-') return cli::refuse(kProgram, a);
     if (o.have_target) return usage_error("one file at a time");
     o.target = a;
     o.have_target = true;
