@@ -29,8 +29,6 @@ const char kUsage[] =
     "reported or the run failed, 2 for a wrong command line.\n"
     "See ptk(1).\n";
 
-std::string version_line() { return std::string("ptk ") + PTK_VERSION + "\n"; }
-
 std::int16_t debug_level(const char* arg) {
   if (arg == nullptr || arg[0] == '\0' || arg[1] == '\0') return 0;
   if (dos::to_upper(arg[1]) != 'D') return 0;
@@ -40,10 +38,11 @@ std::int16_t debug_level(const char* arg) {
 
 namespace {
 
-Options refuse(const std::string& why) {
+Options refuse(const std::string& why, const std::string& unknown = {}) {
   Options o;
   o.action = Options::Action::refuse;
-  o.refusal = "ptk: " + why + " (ptk --help lists them)\n";
+  o.unknown = unknown;
+  o.refusal = "ptk: " + why + " (ptk --help lists the options)\n";
   return o;
 }
 
@@ -89,7 +88,7 @@ Options read_options(int argc, const char* const* argv) {
       dos::map_drive(letter, dir);
       continue;
     }
-    if (a.starts_with("--")) return refuse("unknown option " + std::string(a));
+    if (a.starts_with("--")) return refuse("unknown option", std::string(a));
     if (board_switch == nullptr) board_switch = argv[i];
   }
   o.debug = debug_level(board_switch);

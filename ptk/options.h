@@ -14,7 +14,8 @@ struct Options {
   enum class Action { toss, check, help, version, refuse };
   Action action = Action::toss;
   std::int16_t debug = 0;
-  std::string refusal;  // for Action::refuse: the line for standard error
+  std::string unknown;  // for Action::refuse: the option we do not know,
+  std::string refusal;  // or else why the line is wrong
 };
 
 // The debug level that the board's switch asks for, or 0 without one.
@@ -23,8 +24,7 @@ std::int16_t debug_level(const char* arg);
 // Reads the command line.  --drive X=DIR maps the drive at once.
 Options read_options(int argc, const char* const* argv);
 
-// The usage text of --help, and the line of --version.
+// The usage text of --help.
 extern const char kUsage[];
-std::string version_line();
 
 }  // namespace ptk

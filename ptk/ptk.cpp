@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include "common/command_line.h"
 #include "common/ptk_cfg.h"
 #include "platform/dos_stdout.h"
 #include "platform/sequential_reader.h"
@@ -14,11 +15,7 @@
 
 namespace {
 
-// Text for the person at the command line: plain lines, not DOS text.
-int tell(const char* text, std::FILE* to, int status) {
-  std::fputs(text, to);
-  return std::fflush(to) == 0 && !std::ferror(to) ? status : 1;
-}
+constexpr cli::Program kPtk = {"ptk", PTK_VERSION, ptk::kUsage};
 
 int toss(const ptk::Options& o) {
   if (o.debug != 0) dos::out_printf("\n\rDebugging information activated.  Level %d\n\r", o.debug);
@@ -38,11 +35,13 @@ int main(int argc, char** argv) {
   const ptk::Options o = ptk::read_options(argc, argv);
   switch (o.action) {
     case ptk::Options::Action::help:
-      return tell(ptk::kUsage, stdout, 0);
+      return cli::show_usage(kPtk);
     case ptk::Options::Action::version:
-      return tell(ptk::version_line().c_str(), stdout, 0);
+      return cli::show_version(kPtk);
     case ptk::Options::Action::refuse:
-      return tell(o.refusal.c_str(), stderr, 2);
+      if (!o.unknown.empty()) return cli::refuse(kPtk, o.unknown);
+      std::fputs(o.refusal.c_str(), stderr);
+      return cli::kUnknownOption;
     case ptk::Options::Action::toss:
     case ptk::Options::Action::check:
       break;

@@ -22,6 +22,11 @@ struct Program {
 
 const std::vector<Program>& programs() {
   static const std::vector<Program> all = {
+      {test::kPtk,
+       "ptk",
+       {"--help", "/?", "-?"},
+       {"Usage: ptk", "PTK.CFG", "--drive X=DIR", "--check", "--version", "ptk(1)"},
+       {"--drive", "C=/nowhere", "/D1"}},
       {test::kSetup,
        "ptk-setup",
        {"--help", "/?", "-?"},
