@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 
 #include "platform/dos_path.h"
@@ -20,6 +21,11 @@ namespace {
 
 constexpr unsigned char kCtrlZ = 0x1A;
 constexpr unsigned char kCR = 0x0D;
+
+volatile std::sig_atomic_t lease_breaks = 0;  // SIGIOs received
+bool leases_guarded = false;                  // by guard_leases()
+
+extern "C" void note_lease_break(int) { lease_breaks = lease_breaks + 1; }
 
 // Opens `dos_path` with `flags`; when the exact name is absent, the same name
 // in another case.  `host` receives the path that was opened, or the path
@@ -43,6 +49,40 @@ Lock::~Lock() {
   if (fd_ < 0) return;
   ::flock(fd_, LOCK_UN);
   if (owned_) ::close(fd_);
+}
+
+bool Lease::broken() const {
+  if (fd_ < 0) return false;
+  return lease_breaks != breaks_ || ::fcntl(fd_, F_GETLEASE) != F_RDLCK;
+}
+
+bool Lease::release() {
+  if (fd_ < 0) return true;
+  const bool held = !broken();
+  ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+  fd_ = -1;
+  // A break begun before the lease was given up has been signalled by now.
+  return held && lease_breaks == breaks_;
+}
+
+Result<Lease> File::lease() {
+  // Unguarded, a break would end the process.
+  if (!leases_guarded) return Status(ENOTSUP, "lease breaks are not guarded");
+  const long breaks = lease_breaks;
+  if (::fcntl(fd_, F_SETLEASE, F_RDLCK) != 0) return last_error("cannot take a read lease");
+  return Lease(fd_, breaks);
+}
+
+bool being_written(const Status& why) { return why.code() == EAGAIN || why.code() == EWOULDBLOCK; }
+
+Status guard_leases() {
+  struct sigaction sa = {};
+  sa.sa_handler = note_lease_break;
+  sa.sa_flags = SA_RESTART;
+  sigemptyset(&sa.sa_mask);
+  if (::sigaction(SIGIO, &sa, nullptr) != 0) return last_error();
+  leases_guarded = true;
+  return Status();
 }
 
 File::File(int fd, std::string host, Mode mode, bool readable)

@@ -21,6 +21,31 @@ enum class Mode { text, binary };
 
 class SequentialReader;
 
+// A read lease on a file open for reading: the system grants one only while
+// no process has the file open for writing, and tells us (SIGIO) when one
+// opens it for writing while we hold it; that opener then waits until we
+// give the lease up, or the system's lease-break-time has passed.
+class [[nodiscard]] Lease {
+ public:
+  Lease(Lease&& other) noexcept : fd_(other.fd_), breaks_(other.breaks_) { other.fd_ = -1; }
+  Lease& operator=(Lease&&) = delete;
+  ~Lease() { (void)release(); }
+
+  // Whether another process has opened the file for writing since the
+  // lease was taken.
+  bool broken() const;
+
+  // Gives the lease up, before the file is closed: whether it held, unbroken,
+  // until then.
+  bool release();
+
+ private:
+  friend class File;
+  Lease(int fd, long breaks) : fd_(fd), breaks_(breaks) {}
+  int fd_;
+  long breaks_;  // lease breaks noted in this process when it was taken
+};
+
 // An exclusive lock, held until the guard goes.
 class [[nodiscard]] Lock {
  public:
@@ -91,6 +116,13 @@ class File {
   // the same way; waits for one held elsewhere.
   Result<Lock> lock();
 
+  // A read lease on the file, opened for reading only: refused as
+  // being_written() while a process has it open for writing, and otherwise
+  // where the file system has no leases, the file is another user's or
+  // leases are turned off; refused too until guard_leases() has been
+  // called.  The lease is given up before the file is closed.
+  Result<Lease> lease();
+
   // Closes the file; a failure may be the last word on a write.
   Status close();
 
@@ -135,6 +167,13 @@ Result<File> open_append(const char* dos_path);
 // it is missing, created in its directory), by the permissions as they
 // stand; nothing is opened.
 Status may_append(const char* dos_path);
+
+// Whether a refused File::lease() found the file open for writing.
+bool being_written(const Status& why);
+
+// Has a lease break (SIGIO, whose default ends the process) noted for
+// Lease::broken() instead.
+Status guard_leases();
 
 // Whether a failed open found no such file (or no such directory on the way).
 bool absent(const Status& why);

@@ -6,6 +6,7 @@
 
 #include "common/command_line.h"
 #include "common/ptk_cfg.h"
+#include "platform/dos_file.h"
 #include "platform/dos_stdout.h"
 #include "platform/sequential_reader.h"
 #include "ptk/check.h"
@@ -56,6 +57,9 @@ int main(int argc, char** argv) {
   // program must not turn into a crash; without the guard it is read in
   // blocks.
   (void)dos::guard_mappings();
+  // A message is read under a lease, whose break (a writer opening it) must
+  // be noted, not end the run; without the guard no lease is taken.
+  (void)dos::guard_leases();
   if (!dos::flush_at_exit()) std::perror("PTK: atexit");
 
   int status = toss(o);

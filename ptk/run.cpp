@@ -30,8 +30,20 @@ Next stop_writing() {
   return Next::stop;
 }
 
+// A message another program is still writing waits for the next run; that
+// is no failure.
+Next still_being_written(std::int16_t debug, std::int16_t x) {
+  if (debug >= 1) dos::out_printf("\n\rNETMAIL %d.MSG is still being written: left for the next run.\n\r", x);
+  return Next::scan_on;
+}
+
 // Message `x`, open in `in`: header, lookup and, for a user, delivery.
 Next toss_message(const cfg::Config& c, std::int16_t debug, std::int16_t x, dos::File in) {
+  // The message is read under a read lease, which no writer holds it open
+  // against and which a writer that opens it meanwhile breaks.  Where leases
+  // cannot be had, it is read without.
+  dos::Result<dos::Lease> lease = in.lease();
+  if (!lease && dos::being_written(lease.status())) return still_being_written(debug, x);
   const dos::Result<Verdict> v = judge(c, debug, in);
   if (!v) {
     report_unreadable(x, v.status());
@@ -61,9 +73,16 @@ Next toss_message(const cfg::Config& c, std::int16_t debug, std::int16_t x, dos:
   // take turns at INTERNET.DAT, from the look at its end until the message
   // is gone or its record taken back.  Where the file system has no locks,
   // the run goes on without.
+  if (lease && lease->broken()) return still_being_written(debug, x);
   const dos::Result<dos::Lock> turn = out->lock();
   const dos::Result<std::uint64_t> start = putRecord(*out, *rec);
   if (!start) return stop_writing();
+  if (lease && !lease->release()) {
+    // A writer came while the record was made from what was there then.
+    if (!take_back(*out, *start)) return stop_writing();
+    if (!out->close()) return stop_writing();
+    return still_being_written(debug, x);
+  }
 
   const std::string message = in.host();
   (void)in.close();
