@@ -137,6 +137,7 @@ int check(cfg::Config c) {
   tell_delivery_file(c);
 
   unsigned long delivered = 0, staying = 0;
+  bool told_leases = false;
   for (std::int16_t x = 1; x < c.MAX_SEARCH; ++x) {
     char number[8], fn[cfg::kValueSize];
     std::snprintf(number, sizeof number, "%d", x);
@@ -148,6 +149,18 @@ int check(cfg::Config c) {
       out_printf("%d.MSG stays: %s\n", x,
                  dos::not_regular(in.status()) ? "not a regular file" : ("cannot be read: " + in.status().reason()).c_str());
       continue;
+    }
+    // A run leaves a message that a program has open for writing.
+    const dos::Result<dos::Lease> lease = in->lease();
+    if (!lease && dos::being_written(lease.status())) {
+      ++staying;
+      out_printf("%d.MSG stays for now: it is being written (a run leaves it for the next)\n", x);
+      continue;
+    }
+    if (!lease && !told_leases) {
+      told_leases = true;
+      out_printf("Leases cannot be had on the messages (%s): a run cannot tell one still being written\n",
+                 lease.status().reason().c_str());
     }
     const dos::Result<Verdict> v = judge(c, 0, *in);
     if (!v) {
