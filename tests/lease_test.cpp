@@ -7,11 +7,14 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -87,6 +90,18 @@ class Writer {
   int go_ = -1, told_ = -1;
 };
 
+// Whether process `pid` comes to wait for a flock within `ms`, as
+// /proc/locks shows its waiters.
+bool waits_for_flock(int pid, int ms = 20000) {
+  const std::string waiter = "-> FLOCK  ADVISORY  WRITE " + std::to_string(pid) + " ";
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until) {
+    if (test::slurp("/proc/locks").find(waiter) != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
 std::string long_body() { return board::gateway_text({"Hello", std::string(20000, 'w'), "Bye"}); }
 
 TEST_F(Board, MessageOpenForWritingIsLeftUntilItsWriterHasClosedIt) {
@@ -149,6 +164,41 @@ TEST_F(Board, WriterThatOpensTheMessageDuringTheReadHasItLeft) {
   ASSERT_TRUE(writer.finish());
   ::unlink((dir_ / "DATA/USER.LST").c_str());
   users({{"QUIET ONE", "JOHN SMITH"}});
+  const test::Outcome next = run();
+  EXPECT_EQ(show(next.out), "");
+  EXPECT_EQ(next.status, 0);
+  EXPECT_TRUE(netmail().empty());
+  EXPECT_TRUE(test::same_bytes(delivered(), test::delivery(1, "Gateway", long_body())));
+}
+
+TEST_F(Board, WriterThatComesAsTheRecordIsWrittenHasItTakenBack) {
+  // The run has read the message and waits for its turn at INTERNET.DAT,
+  // which this test holds; the writer comes meanwhile, and the record the
+  // run then writes must go again.
+  users({{"QUIET ONE", "JOHN SMITH"}});
+  const std::string whole = board::message("Gateway", "1", "Subj", "Date", long_body());
+  const std::string part = whole.substr(0, whole.size() / 2);
+  test::spit(dir_ / "NETMAIL/1.MSG", part);
+  const int dat = ::open((dir_ / "DATA/INTERNET.DAT").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(dat, 0);
+  ASSERT_EQ(::flock(dat, LOCK_EX), 0);
+  test::Running ptk = test::start_ptk({dir_.path, {"/D1"}});
+  ASSERT_TRUE(waits_for_flock(ptk.pid()));
+  Writer writer(dir_ / "NETMAIL/1.MSG", whole.substr(part.size()), true);
+  ASSERT_EQ(writer.next(), 'b');
+  // Unlocked, not just closed: the writer, forked meanwhile, shares it.
+  ASSERT_EQ(::flock(dat, LOCK_UN), 0);
+  ::close(dat);
+
+  const test::Outcome o = ptk.finish();
+  EXPECT_EQ(o.signal, 0);
+  EXPECT_EQ(o.status, 0);
+  EXPECT_NE(o.out.find(kStillWritten), std::string::npos) << show(o.out);
+  EXPECT_EQ(show(delivered()), "");
+  EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"});
+
+  ASSERT_EQ(writer.next(), 'o');
+  ASSERT_TRUE(writer.finish());
   const test::Outcome next = run();
   EXPECT_EQ(show(next.out), "");
   EXPECT_EQ(next.status, 0);
