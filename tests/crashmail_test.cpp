@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <unistd.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -21,7 +23,19 @@ std::string field(const std::string& msg, std::size_t at, std::size_t width) {
   return f.substr(0, f.find('\0'));
 }
 
-TEST(Crashmail, PtkDeliversWhatCrashmailTossed) {
+// ifmail, the Internet-to-FidoNet gateway of Debian's ifgate: setuid ftn,
+// so it writes into directories open to all.
+const char* const kIfmail = "/usr/lib/ifmail/ifmail";
+
+// Whether an Internet mail also goes through ifmail into the same toss.
+class Crashmail : public ::testing::TestWithParam<bool> {};
+
+TEST_P(Crashmail, PtkDeliversWhatCrashmailTossed) {
+  const bool via_ifmail = GetParam();
+  if (via_ifmail && !test::exists(kIfmail))
+    GTEST_SKIP() << "ifmail is not installed here (apt-get install ifgate); CI installs it";
+  if (via_ifmail && ::access(kIfmail, X_OK) != 0)
+    GTEST_SKIP() << kIfmail << " cannot be run by this user: it runs for root and group news only";
   const std::string crashmail = test::find_program("crashmail");
   const std::string crashwrite = test::find_program("crashwrite");
   if (crashmail.empty() || crashwrite.empty())
@@ -77,6 +91,38 @@ TEST(Crashmail, PtkDeliversWhatCrashmailTossed) {
     ASSERT_EQ(made.status, 0) << made.out << made.err;
     user_of[letters[i].to] = letters[i].user;
   }
+  std::size_t written = letters.size();
+  if (via_ifmail) {
+    // An Internet mail for "john.smith" at this node, gated into a packet.
+    test::spit(dir / "mail.txt",
+               "From: Alice Example <alice@example.org>\n"
+               "To: john.smith@f108.n200.z2.fidonet\n"
+               "Subject: From the Internet\n"
+               "Date: Thu, 24 Dec 2026 11:00:00 +0000\n"
+               "Message-ID: <1@example.org>\n"
+               "\n"
+               "Hello from the Internet.\nSecond line.\n");
+    test::spit(dir / "ifmail.config",
+               "address 2:200/100\nmyfqdn gate.example.org\n"
+               "logfile " + dir / "iflog" + "\ndebugfile " + dir / "ifdebug" + "\n"
+               "inbound " + dir / "ifout" + "\noutbound " + dir / "ifout" + "\n"
+               "database " + dir / "ifdbm" + "\nsequencer " + dir / "ifseq" + "\nmsgidbm " + dir / "ifmsgids" + "\n"
+               "maptabdir /usr/lib/ifmail/maptabs\ndefaultftnchar cp437\ndefaultrfcchar iso-8859-1\n"
+               "domtrans .fidonet .ftn\nmaxmsize 123000\n");
+    board::make_dir(dir / "ifout");
+    test::open_to_all(dir.path);
+    test::Child gate{dir.path, {"-I" + dir / "ifmail.config", "-rf108.n200.z2.fidonet", "john.smith@f108.n200.z2.fidonet"}};
+    gate.stdin_path = dir / "mail.txt";
+    const test::Outcome gated = test::run_program(kIfmail, gate);
+    ASSERT_EQ(gated.status, 0) << gated.out << gated.err;
+    // ifmail leaves an open packet in its outbound, named for the node;
+    // crashmail tosses it under a packet's name.
+    const std::vector<std::string> out = test::names_in(dir / "ifout");
+    ASSERT_EQ(out, std::vector<std::string>{"00c8006c.out"});
+    test::spit(dir / "pkt/00c8006c.pkt", test::slurp(dir / "ifout/00c8006c.out"));
+    user_of["john smith"] = 4;
+    ++written;
+  }
   const test::Outcome tossed = test::run_program(
       crashmail, {dir.path, {"SETTINGS", dir / "crashmail.prefs", "TOSSDIR", dir / "pkt", "NOSECURITY"}});
   ASSERT_EQ(tossed.status, 0) << tossed.out << tossed.err;
@@ -86,12 +132,12 @@ TEST(Crashmail, PtkDeliversWhatCrashmailTossed) {
 
   // What crashmail wrote, read before PTK runs.
   const std::vector<std::string> before = test::names_in(dir / "NETMAIL");
-  ASSERT_EQ(before.size(), letters.size() + 1) << test::slurp(dir / "crashmail.log");
+  ASSERT_EQ(before.size(), written + 1) << test::slurp(dir / "crashmail.log");
   const std::string mark = test::slurp(dir / "NETMAIL/1.msg");
   EXPECT_EQ(field(mark, 36, 36), "All");  // the highwater mark's addressee
   std::string expected;
   std::vector<std::string> kept = {"1.msg"};
-  for (std::size_t n = 2; n <= letters.size() + 1; ++n) {
+  for (std::size_t n = 2; n <= written + 1; ++n) {
     const std::string name = std::to_string(n) + ".msg";
     ASSERT_TRUE(test::exists(dir / ("NETMAIL/" + name))) << name;
     const std::string msg = test::slurp(dir / ("NETMAIL/" + name));
@@ -112,5 +158,10 @@ TEST(Crashmail, PtkDeliversWhatCrashmailTossed) {
   EXPECT_EQ(test::names_in(dir / "NETMAIL"), kept);
   EXPECT_EQ(test::slurp(dir / "NETMAIL/1.msg"), mark);
 }
+
+INSTANTIATE_TEST_SUITE_P(Chains, Crashmail, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "CrashwriteAndIfmail" : "Crashwrite";
+                         });
 
 }  // namespace
