@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/charset.h"
 #include "platform/dos_file.h"
 #include "ptk/fido_text.h"
 #include "ptk/msg_header.h"
@@ -119,6 +120,22 @@ TEST(FidoCharset, FidoNamesAndTheHostsNames) {
       {"CP437", ""},             {"IBMPC", ""},             {"KLINGON", ""},             {"", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(ptk::charset_of(c.fido), c.host) << c.fido;
+}
+
+TEST(FidoCharset, ConversionByTheHost) {
+  const dos::Result<std::string> latin = dos::to_cp437("Caf\xe9 \xa3" "5", "ISO-8859-1");
+  ASSERT_TRUE(latin);
+  EXPECT_EQ(show(*latin), show("Caf\x82 \x9c" "5"));
+  const dos::Result<std::string> empty = dos::to_cp437("", "UTF-8");
+  ASSERT_TRUE(empty);
+  EXPECT_EQ(*empty, "");
+  // Longer than one buffer of the conversion, and every byte one '?'.
+  const dos::Result<std::string> bad = dos::to_cp437(std::string(10000, '\xff'), "UTF-8");
+  ASSERT_TRUE(bad);
+  EXPECT_EQ(*bad, std::string(10000, '?'));
+  EXPECT_FALSE(dos::to_cp437("x", "NO-SUCH-CHARACTER-SET"));
+  // A set the host lacks leaves the text as it is.
+  EXPECT_EQ(ptk::in_cp437("\xe9", "NO-SUCH-CHARACTER-SET"), "\xe9");
 }
 
 TEST(FidoOptions, TextModeFromTheCommandLine) {
