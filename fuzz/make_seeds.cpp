@@ -16,8 +16,9 @@ namespace {
 constexpr char kUsage[] =
     "Usage: make_seeds DIR\n"
     "Writes the seed corpus of the fuzz targets into DIR, one directory per\n"
-    "target (cfg_fuzz, record_fuzz, lookup_fuzz, setup_fuzz), from boards as\n"
-    "the board maker makes them: make_seeds fuzz/corpus writes it anew.\n"
+    "target (cfg_fuzz, record_fuzz, fido_fuzz, lookup_fuzz, setup_fuzz), from\n"
+    "boards as the board maker makes them: make_seeds fuzz/corpus writes it\n"
+    "anew.\n"
     "\n"
     "  --help     this text\n"
     "  --version  the version\n";
@@ -66,6 +67,18 @@ int main(int argc, char** argv) {
                                                                      std::string("a\x01PID: 1\rb\x8D\x03" "c\n\0more", 20)));
     board::write_file(r + "short_file", le16(10) + std::string(100, 'h'));
     board::write_file(r + "empty_file", le16(256 + 7));
+
+    // fido: a message's bytes from offset 190, as tossers write them.
+    const std::string f = root + "/fido_fuzz/";
+    board::make_dir(f);
+    board::write_file(f + "crashwrite", std::string("\x01" "INTL 2:292/854 1:105/42\r\x01" "MSGID: 2:2920/854 5f3a1b2c\r"
+                                                    "Hello John,\r\r--- crashwrite\r") + '\0');
+    board::write_file(f + "ifmail_latin1", std::string("\x01" "MSGID: <a1@example.org> 2d3e4f5a\n\x01" "REPLYADDR j@example.org\n"
+                                                       "\x01" "CHRS: LATIN-1 2\nFrom: j@example.org\n\nCaf\xe9\n"
+                                                       "\x01" "Via ifmail 2:292/854\n") + '\0');
+    board::write_file(f + "utf8", "\x01" "CHRS: UTF-8 4\r\nCaf\xc3\xa9 \xe2\x82\xac \xff\xc3\r\n\r\n");
+    board::write_file(f + "seen_by_and_nul", std::string("Hi\rSEEN-BY: 292/854\r\x01" "PATH: 292/854\r\r\n") + '\0' + "after\r");
+    board::write_file(f + "chrs_names", "\x01" "CHRS: IBMPC 2\r\x01" "CHRS: CP866 2\ra\x01" "b\x82\r");
 
     const std::string l = root + "/lookup_fuzz/";
     board::make_dir(l);

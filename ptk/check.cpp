@@ -115,7 +115,7 @@ void tell_delivery_file(const cfg::Config& c) {
 
 }  // namespace
 
-int check(cfg::Config c) {
+int check(cfg::Config c, TextMode text) {
   out_printf("PTK.CFG as read:\n");
   out_printf("  netmail directory   %s\n", shown(c.netmail_dir).c_str());
   out_printf("  data directory      %s\n", shown(c.data_dir).c_str());
@@ -138,6 +138,7 @@ int check(cfg::Config c) {
 
   unsigned long delivered = 0, staying = 0;
   bool told_leases = false;
+  bool tossers = false;  // a message whose text begins with a kludge
   for (std::int16_t x = 1; x < c.MAX_SEARCH; ++x) {
     char number[8], fn[cfg::kValueSize];
     std::snprintf(number, sizeof number, "%d", x);
@@ -168,6 +169,7 @@ int check(cfg::Config c) {
       out_printf("%d.MSG stays: cannot be read: %s\n", x, v.status().reason().c_str());
       continue;
     }
+    tossers = tossers || in->get_byte() == 0x01;  // byte 190
     std::string fate;
     switch (v->kind) {
       case Verdict::Kind::deliver: {
@@ -193,6 +195,8 @@ int check(cfg::Config c) {
   if (const long past = messages_from(c.netmail_dir, c.MAX_SEARCH); past > 0)
     out_printf("%ld message(s) numbered %d or above, past the maximum search threshold, are never tried\n", past,
                c.MAX_SEARCH);
+  if (tossers && text == TextMode::gateway)
+    out_printf("these look like a FidoNet tosser's netmail: run PTK with --text=fido\n");
   out_printf("\nA run would accept this configuration: %lu message(s) delivered, %lu left in place.\n", delivered,
              staying);
   return 0;

@@ -6,12 +6,14 @@
 #pragma once
 
 #include "common/ptk_cfg.h"
+#include "ptk/fido_text.h"
 
 namespace ptk {
 
 // Tells the configuration `c` as read from PTK.CFG, the files it names and
-// each message's fate; returns 0 when a run would accept the
-// configuration, 1 when it would refuse it.
-int check(cfg::Config c);
+// each message's fate for a run that carries the text as `text` says;
+// returns 0 when a run would accept the configuration, 1 when it would
+// refuse it.
+int check(cfg::Config c, TextMode text = TextMode::gateway);
 
 }  // namespace ptk

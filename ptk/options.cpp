@@ -9,8 +9,8 @@
 namespace ptk {
 
 const char kUsage[] =
-    "Usage: ptk [--drive X=DIR]... [/D[LEVEL]]\n"
-    "       ptk --check [--drive X=DIR]...\n"
+    "Usage: ptk [--drive X=DIR]... [--text=gateway|fido] [/D[LEVEL]]\n"
+    "       ptk --check [--drive X=DIR]... [--text=gateway|fido]\n"
     "Tosses Internet mail that reached the board as FidoNet netmail (1.MSG,\n"
     "2.MSG ... in the netmail directory) into the WWIV data directory's\n"
     "INTERNET.DAT, for the users it is addressed to, and deletes each message\n"
@@ -21,6 +21,11 @@ const char kUsage[] =
     "                    delivery; at level 2 every header and user record too\n"
     "  --drive X=DIR     drive X: of PTK.CFG's paths is host directory DIR\n"
     "                    (before the environment variable PTK_DRIVE_X)\n"
+    "  --text=gateway    the messages are the Internet gateway's: the text from\n"
+    "                    byte 218, every byte copied (the default)\n"
+    "  --text=fido       the messages are a FidoNet tosser's: the text from\n"
+    "                    byte 190, kludge and SEEN-BY lines dropped, a ^ACHRS\n"
+    "                    character set put into code page 437\n"
     "  --check           tell what a run would do now, changing nothing\n"
     "  --help            this text\n"
     "  --version         the version\n"
@@ -86,6 +91,22 @@ Options read_options(int argc, const char* const* argv) {
       std::string dir;
       if (!drive_mapping(value, letter, dir)) return refuse("--drive takes X=DIR, not " + std::string(value));
       dos::map_drive(letter, dir);
+      continue;
+    }
+    if (a == "--text" || a.starts_with("--text=")) {
+      std::string_view value;
+      if (a == "--text") {
+        if (i + 1 == argc) return refuse("--text takes gateway or fido");
+        value = argv[++i];
+      } else {
+        value = a.substr(sizeof "--text=" - 1);
+      }
+      if (value == "gateway")
+        o.text = TextMode::gateway;
+      else if (value == "fido")
+        o.text = TextMode::fido;
+      else
+        return refuse("--text takes gateway or fido, not " + std::string(value));
       continue;
     }
     if (a.starts_with("--")) return refuse("unknown option", std::string(a));

@@ -8,12 +8,15 @@
 #include <cstdint>
 #include <string>
 
+#include "ptk/fido_text.h"
+
 namespace ptk {
 
 struct Options {
   enum class Action { toss, check, help, version, refuse };
   Action action = Action::toss;
   std::int16_t debug = 0;
+  TextMode text = TextMode::gateway;  // --text
   std::string unknown;  // for Action::refuse: the option we do not know,
   std::string refusal;  // or else why the line is wrong
 };
@@ -22,6 +25,7 @@ struct Options {
 std::int16_t debug_level(const char* arg);
 
 // Reads the command line.  --drive X=DIR maps the drive at once.
+// --text=gateway or --text=fido says how the messages' text is carried.
 Options read_options(int argc, const char* const* argv);
 
 // The usage text of --help.

@@ -25,9 +25,9 @@ int toss(const ptk::Options& o) {
     dos::out_printf("\n\rYou must have PTK.CFG in the current directory.\n\n\r");
     return 1;
   }
-  if (o.action == ptk::Options::Action::check) return ptk::check(*c);
+  if (o.action == ptk::Options::Action::check) return ptk::check(*c, o.text);
   if (!ptk::accept_config(*c)) return 1;
-  return ptk::run(*c, o.debug);
+  return ptk::run(*c, o.debug, o.text);
 }
 
 }  // namespace

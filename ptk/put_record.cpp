@@ -22,18 +22,30 @@ void convert_text(std::string& rec, const unsigned char* text, std::size_t n) {
   rec.resize(static_cast<std::size_t>(out - rec.data()));
 }
 
-dos::Result<std::string> compose_record(dos::File& in, std::int16_t unum, const char* from) {
+dos::Result<std::string> compose_record(dos::File& in, std::int16_t unum, const char* from, TextMode mode) {
   std::string rec;
   rec += static_cast<char>(static_cast<std::uint8_t>(unum));
   rec += record::kOpening;
-  dos::append_text_mode(rec, from);
-  dos::append_text_mode(rec, record::kNoticeEnd);
-  dos::append_text_mode(rec, record::kSeparator);
+  if (mode == TextMode::fido) {
+    // The sender is in the text's character set, which only the text tells.
+    std::string message;
+    const unsigned char* bytes;
+    for (std::size_t n; (n = in.get_bytes(bytes)) > 0;) message.append(reinterpret_cast<const char*>(bytes), n);
+    const FidoText text = fido_text(message);
+    dos::append_text_mode(rec, in_cp437(from, text.charset));
+    dos::append_text_mode(rec, record::kNoticeEnd);
+    dos::append_text_mode(rec, record::kSeparator);
+    rec += text.text;
+  } else {
+    dos::append_text_mode(rec, from);
+    dos::append_text_mode(rec, record::kNoticeEnd);
+    dos::append_text_mode(rec, record::kSeparator);
 
-  for (std::size_t index = 0; index < kTextSkip; ++index) in.get_byte();
-  // The text a buffer of the message at a time.
-  const unsigned char* text;
-  for (std::size_t n; (n = in.get_bytes(text)) > 0;) convert_text(rec, text, n);
+    for (std::size_t index = 0; index < kTextSkip; ++index) in.get_byte();
+    // The text a buffer of the message at a time.
+    const unsigned char* text;
+    for (std::size_t n; (n = in.get_bytes(text)) > 0;) convert_text(rec, text, n);
+  }
 
   dos::append_text_mode(rec, record::kSignature);
   dos::append_text_mode(rec, record::kAuthorshipNotice);

@@ -13,6 +13,7 @@
 
 #include "platform/dos_file.h"
 #include "platform/status.h"
+#include "ptk/fido_text.h"
 
 namespace ptk {
 
@@ -20,9 +21,11 @@ namespace ptk {
 void convert_text(std::string& rec, const unsigned char* text, std::size_t n);
 
 // The bytes of one whole record for user `unum` and sender `from`, with
-// the message text read from `in`, which stands at byte 190.  Fails when
+// the message text read from `in`, which stands at byte 190, and carried
+// as `mode` says (ptk/fido_text.h for a FidoNet tosser's).  Fails when
 // reading the message fails other than at its end (in.status() then).
-dos::Result<std::string> compose_record(dos::File& in, std::int16_t unum, const char* from);
+dos::Result<std::string> compose_record(dos::File& in, std::int16_t unum, const char* from,
+                                        TextMode mode = TextMode::gateway);
 
 // Appends the record `rec` to INTERNET.DAT, open in `out`, with one write,
 // flushed to disk; the caller holds INTERNET.DAT's lock (out.lock()), so

@@ -38,7 +38,7 @@ Next still_being_written(std::int16_t debug, std::int16_t x) {
 }
 
 // Message `x`, open in `in`: header, lookup and, for a user, delivery.
-Next toss_message(const cfg::Config& c, std::int16_t debug, std::int16_t x, dos::File in) {
+Next toss_message(const cfg::Config& c, std::int16_t debug, TextMode text, std::int16_t x, dos::File in) {
   // The message is read under a read lease, which no writer holds it open
   // against and which a writer that opens it meanwhile breaks.  Where leases
   // cannot be had, it is read without.
@@ -64,7 +64,7 @@ Next toss_message(const cfg::Config& c, std::int16_t debug, std::int16_t x, dos:
     report("\n\n\rError Creating/Opening INTERNET.DAT!!!\n\r");
     return Next::stop;
   }
-  const dos::Result<std::string> rec = compose_record(in, v->unum, v->from);
+  const dos::Result<std::string> rec = compose_record(in, v->unum, v->from, text);
   if (!rec) {
     report_unreadable(x, rec.status());
     return Next::scan_on;
@@ -127,7 +127,7 @@ long messages_from(const char* netmail_dir, std::int16_t from) {
   return count;
 }
 
-int run(const cfg::Config& c, std::int16_t debug) {
+int run(const cfg::Config& c, std::int16_t debug, TextMode text) {
   // Only one run at a time may toss a netmail directory; the lock is held
   // until the run ends.
   char fn[cfg::kValueSize];
@@ -151,7 +151,7 @@ int run(const cfg::Config& c, std::int16_t debug) {
       report("\n\rNETMAIL %d.MSG is not a regular file: left in place.\n\r", x);
     else if (!in && !dos::absent(in.status()))
       report_unreadable(x, in.status());
-    if (in && toss_message(c, debug, x, std::move(*in)) == Next::stop) return 1;
+    if (in && toss_message(c, debug, text, x, std::move(*in)) == Next::stop) return 1;
     ++x;
   } while (x < c.MAX_SEARCH);
 

@@ -6,13 +6,15 @@
 #include <cstdint>
 
 #include "common/ptk_cfg.h"
+#include "ptk/fido_text.h"
 
 namespace ptk {
 
 // Tosses the netmail directory of `c` (accepted by accept_config) at
-// debug level `debug`; returns the exit status: 0 when there was nothing
-// to report, 1 when something was reported or the run failed.
-int run(const cfg::Config& c, std::int16_t debug);
+// debug level `debug`, the messages' text carried as `text` says; returns
+// the exit status: 0 when there was nothing to report, 1 when something
+// was reported or the run failed.
+int run(const cfg::Config& c, std::int16_t debug, TextMode text = TextMode::gateway);
 
 // How many messages the netmail directory holds numbered `from` or above
 // (names n.MSG in any case, n decimal without leading zeros).
