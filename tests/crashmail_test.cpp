@@ -8,9 +8,13 @@
 #include <unistd.h>
 
 #include <map>
+#include <filesystem>
+#include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "tests/oracle/expected_fido_text.h"
 #include "tests/oracle/expected_record.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
@@ -135,28 +139,46 @@ TEST_P(Crashmail, PtkDeliversWhatCrashmailTossed) {
   ASSERT_EQ(before.size(), written + 1) << test::slurp(dir / "crashmail.log");
   const std::string mark = test::slurp(dir / "NETMAIL/1.msg");
   EXPECT_EQ(field(mark, 36, 36), "All");  // the highwater mark's addressee
-  std::string expected;
+  // The records of both text modes: the gateway's (from byte 218, every
+  // byte converted) and a FidoNet tosser's (--text=fido: from byte 190,
+  // the kludges dropped).
+  std::string gateway, fido;
   std::vector<std::string> kept = {"1.msg"};
+  std::vector<std::pair<std::string, std::string>> messages;
   for (std::size_t n = 2; n <= written + 1; ++n) {
     const std::string name = std::to_string(n) + ".msg";
     ASSERT_TRUE(test::exists(dir / ("NETMAIL/" + name))) << name;
     const std::string msg = test::slurp(dir / ("NETMAIL/" + name));
+    messages.emplace_back(name, msg);
     const std::string to = field(msg, 36, 36);
     ASSERT_EQ(user_of.count(to), 1u) << name << " is addressed to " << to;
     if (user_of[to] == 0) {
       kept.push_back(name);
       continue;
     }
-    expected += oracle::expected_record(user_of[to], field(msg, 0, 36),
-                                        oracle::converted_text(msg.size() > 218 ? msg.substr(218) : ""));
+    gateway += oracle::expected_record(user_of[to], field(msg, 0, 36),
+                                       oracle::converted_text(msg.size() > 218 ? msg.substr(218) : ""));
+    const std::optional<std::string> text = oracle::fido_text(msg.size() > 190 ? msg.substr(190) : "");
+    ASSERT_TRUE(text.has_value()) << name << ": the model cannot tell its text";
+    ASSERT_EQ(text->find('\x01'), std::string::npos) << name << ": a kludge left in " << test::show(*text);
+    fido += oracle::expected_record(user_of[to], field(msg, 0, 36), *text);
   }
-
-  const test::Outcome ptk = test::run_ptk({dir.path});
-  EXPECT_TRUE(ptk.status == 0 || ptk.status == 1) << ptk.out << ptk.err;
-  EXPECT_TRUE(test::same_bytes(test::slurp(dir / "DATA/INTERNET.DAT"), expected));
   std::sort(kept.begin(), kept.end());
-  EXPECT_EQ(test::names_in(dir / "NETMAIL"), kept);
-  EXPECT_EQ(test::slurp(dir / "NETMAIL/1.msg"), mark);
+
+  for (const auto& [args, expected] : {std::pair<std::vector<std::string>, const std::string&>{{}, gateway},
+                                       std::pair<std::vector<std::string>, const std::string&>{{"--text=fido"}, fido}}) {
+    SCOPED_TRACE(args.empty() ? "the gateway's text" : "--text=fido");
+    // The area as crashmail left it.
+    for (const auto& [name, bytes] : messages) test::spit(dir / ("NETMAIL/" + name), bytes);
+    std::filesystem::remove(dir / "DATA/INTERNET.DAT");
+    test::Child run{dir.path};
+    run.args = args;
+    const test::Outcome ptk = test::run_ptk(run);
+    EXPECT_EQ(ptk.status, 0) << ptk.out << ptk.err;
+    EXPECT_TRUE(test::same_bytes(test::slurp(dir / "DATA/INTERNET.DAT"), expected));
+    EXPECT_EQ(test::names_in(dir / "NETMAIL"), kept);
+    EXPECT_EQ(test::slurp(dir / "NETMAIL/1.msg"), mark);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Chains, Crashmail, ::testing::Values(false, true),
