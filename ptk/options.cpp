@@ -60,6 +60,24 @@ bool drive_mapping(std::string_view text, char& letter, std::string& dir) {
   return true;
 }
 
+// Whether `arg` is option `name`, as "--name VALUE" or "--name=VALUE".
+bool is_option(std::string_view arg, std::string_view name) {
+  return arg == name || (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
+}
+
+// The value of option `name` at argv[i]: after its '=', or the next
+// argument (then i moves on to it).  False when there is none.
+bool value_of(std::string_view arg, std::string_view name, int& i, int argc, const char* const* argv,
+              std::string_view& value) {
+  if (arg.size() > name.size()) {
+    value = arg.substr(name.size() + 1);
+    return true;
+  }
+  if (i + 1 == argc) return false;
+  value = argv[++i];
+  return true;
+}
+
 }  // namespace
 
 Options read_options(int argc, const char* const* argv) {
@@ -79,28 +97,18 @@ Options read_options(int argc, const char* const* argv) {
       o.action = Options::Action::check;
       continue;
     }
-    if (a == "--drive" || a.starts_with("--drive=")) {
+    if (is_option(a, "--drive")) {
       std::string_view value;
-      if (a == "--drive") {
-        if (i + 1 == argc) return refuse("--drive takes X=DIR");
-        value = argv[++i];
-      } else {
-        value = a.substr(sizeof "--drive=" - 1);
-      }
+      if (!value_of(a, "--drive", i, argc, argv, value)) return refuse("--drive takes X=DIR");
       char letter;
       std::string dir;
       if (!drive_mapping(value, letter, dir)) return refuse("--drive takes X=DIR, not " + std::string(value));
       dos::map_drive(letter, dir);
       continue;
     }
-    if (a == "--text" || a.starts_with("--text=")) {
+    if (is_option(a, "--text")) {
       std::string_view value;
-      if (a == "--text") {
-        if (i + 1 == argc) return refuse("--text takes gateway or fido");
-        value = argv[++i];
-      } else {
-        value = a.substr(sizeof "--text=" - 1);
-      }
+      if (!value_of(a, "--text", i, argc, argv, value)) return refuse("--text takes gateway or fido");
       if (value == "gateway")
         o.text = TextMode::gateway;
       else if (value == "fido")

@@ -104,6 +104,15 @@ bool waits_for_flock(int pid, int ms = 20000) {
 
 std::string long_body() { return board::gateway_text({"Hello", std::string(20000, 'w'), "Bye"}); }
 
+// The run after the writer has gone: quiet, and the message delivered whole.
+void expect_delivered_whole(const test::Outcome& next, const std::vector<std::string>& netmail,
+                            const std::string& delivered) {
+  EXPECT_EQ(test::show(next.out), "");
+  EXPECT_EQ(next.status, 0);
+  EXPECT_TRUE(netmail.empty());
+  EXPECT_TRUE(test::same_bytes(delivered, test::delivery(1, "Gateway", long_body())));
+}
+
 TEST_F(Board, MessageOpenForWritingIsLeftUntilItsWriterHasClosedIt) {
   users({{"QUIET ONE", "JOHN SMITH"}});
   const std::string whole = board::message("Gateway", "1", "Subj", "Date", long_body());
@@ -129,10 +138,7 @@ TEST_F(Board, MessageOpenForWritingIsLeftUntilItsWriterHasClosedIt) {
 
   ASSERT_TRUE(writer.finish());
   const test::Outcome next = run();
-  EXPECT_EQ(show(next.out), "");
-  EXPECT_EQ(next.status, 0);
-  EXPECT_TRUE(netmail().empty());
-  EXPECT_TRUE(test::same_bytes(delivered(), test::delivery(1, "Gateway", long_body())));
+  expect_delivered_whole(next, netmail(), delivered());
 }
 
 TEST_F(Board, WriterThatOpensTheMessageDuringTheReadHasItLeft) {
@@ -165,10 +171,7 @@ TEST_F(Board, WriterThatOpensTheMessageDuringTheReadHasItLeft) {
   ::unlink((dir_ / "DATA/USER.LST").c_str());
   users({{"QUIET ONE", "JOHN SMITH"}});
   const test::Outcome next = run();
-  EXPECT_EQ(show(next.out), "");
-  EXPECT_EQ(next.status, 0);
-  EXPECT_TRUE(netmail().empty());
-  EXPECT_TRUE(test::same_bytes(delivered(), test::delivery(1, "Gateway", long_body())));
+  expect_delivered_whole(next, netmail(), delivered());
 }
 
 TEST_F(Board, WriterThatComesAsTheRecordIsWrittenHasItTakenBack) {
@@ -200,10 +203,7 @@ TEST_F(Board, WriterThatComesAsTheRecordIsWrittenHasItTakenBack) {
   ASSERT_EQ(writer.next(), 'o');
   ASSERT_TRUE(writer.finish());
   const test::Outcome next = run();
-  EXPECT_EQ(show(next.out), "");
-  EXPECT_EQ(next.status, 0);
-  EXPECT_TRUE(netmail().empty());
-  EXPECT_TRUE(test::same_bytes(delivered(), test::delivery(1, "Gateway", long_body())));
+  expect_delivered_whole(next, netmail(), delivered());
 }
 
 TEST_F(Board, MessageThatCannotBeLeasedIsTossedAsBefore) {
