@@ -129,26 +129,26 @@ void out_put_slow(std::size_t used) {
 
 }  // namespace detail
 
-void out_printf(const char* format, ...) {
+void out_vprintf(const char* format, va_list ap) {
   char small[512];
-  va_list ap;
-  va_start(ap, format);
   va_list again;
   va_copy(again, ap);
   const int n = std::vsnprintf(small, sizeof small, format, ap);
-  va_end(ap);
-  if (n < 0) {
-    va_end(again);
-    return;
-  }
-  if (static_cast<std::size_t>(n) < sizeof small) {
+  if (n >= 0 && static_cast<std::size_t>(n) < sizeof small) {
     out_write(small, static_cast<std::size_t>(n));
-  } else {
+  } else if (n >= 0) {
     std::string big(static_cast<std::size_t>(n) + 1, '\0');
     std::vsnprintf(big.data(), big.size(), format, again);
     out_write(big.data(), static_cast<std::size_t>(n));
   }
   va_end(again);
+}
+
+void out_printf(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  out_vprintf(format, ap);
+  va_end(ap);
 }
 
 Status flush_at_exit() {

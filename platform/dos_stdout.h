@@ -5,6 +5,7 @@
 // when it may reach the screen (console.h).
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 
 #include "platform/status.h"
@@ -49,6 +50,7 @@ inline void out_put(std::size_t used) {
 
 // printf into standard output, in DOS text mode.
 void out_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void out_vprintf(const char* format, va_list ap) __attribute__((format(printf, 1, 0)));
 
 // Writes out what is held.  Called by the console layer, and at exit
 // once flush_at_exit() has been called.

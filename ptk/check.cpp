@@ -140,9 +140,8 @@ int check(cfg::Config c, TextMode text) {
   bool told_leases = false;
   bool tossers = false;  // a message whose text begins with a kludge
   for (std::int16_t x = 1; x < c.MAX_SEARCH; ++x) {
-    char number[8], fn[cfg::kValueSize];
-    std::snprintf(number, sizeof number, "%d", x);
-    form_path(fn, sizeof fn, c.netmail_dir, number, ".MSG");
+    char fn[cfg::kValueSize];
+    message_path(c, x, fn);
     dos::Result<dos::File> in = dos::open_regular(fn, dos::Mode::binary);
     if (!in && dos::absent(in.status())) continue;
     if (!in) {
@@ -151,8 +150,10 @@ int check(cfg::Config c, TextMode text) {
                  dos::not_regular(in.status()) ? "not a regular file" : ("cannot be read: " + in.status().reason()).c_str());
       continue;
     }
-    // A run leaves a message that a program has open for writing.
-    const dos::Result<dos::Lease> lease = in->lease();
+    // A run leaves a message that a program has open for writing.  The
+    // lease only asks: it is given up at once, so no writer waits on us.
+    dos::Result<dos::Lease> lease = in->lease();
+    if (lease) (void)lease->release();
     if (!lease && dos::being_written(lease.status())) {
       ++staying;
       out_printf("%d.MSG stays for now: it is being written (a run leaves it for the next)\n", x);

@@ -69,11 +69,11 @@ Next toss_message(const cfg::Config& c, std::int16_t debug, TextMode text, std::
     report_unreadable(x, rec.status());
     return Next::scan_on;
   }
+  if (lease && lease->broken()) return still_being_written(debug, x);
   // Runs that toss different netmail directories into one data directory
   // take turns at INTERNET.DAT, from the look at its end until the message
   // is gone or its record taken back.  Where the file system has no locks,
   // the run goes on without.
-  if (lease && lease->broken()) return still_being_written(debug, x);
   const dos::Result<dos::Lock> turn = out->lock();
   const dos::Result<std::uint64_t> start = putRecord(*out, *rec);
   if (!start) return stop_writing();
@@ -118,6 +118,12 @@ long message_number(std::string_view name) {
 
 }  // namespace
 
+void message_path(const cfg::Config& c, std::int16_t x, char (&fn)[cfg::kValueSize]) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "%d", x);
+  form_path(fn, sizeof fn, c.netmail_dir, buffer, ".MSG");
+}
+
 long messages_from(const char* netmail_dir, std::int16_t from) {
   const dos::Result<std::vector<std::string>> names = dos::directory_names(netmail_dir);
   if (!names) return 0;
@@ -140,9 +146,7 @@ int run(const cfg::Config& c, std::int16_t debug, TextMode text) {
 
   std::int16_t x = 1;
   do {
-    char buffer[8];
-    std::snprintf(buffer, sizeof buffer, "%d", x);
-    form_path(fn, sizeof fn, c.netmail_dir, buffer, ".MSG");
+    message_path(c, x, fn);
     if (debug >= 1) dos::out_write(".", 1);
     dos::Result<dos::File> in = dos::open_regular(fn, dos::Mode::binary);
     // An open that fails because there is no such message passes in

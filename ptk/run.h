@@ -16,6 +16,9 @@ namespace ptk {
 // was reported or the run failed.
 int run(const cfg::Config& c, std::int16_t debug, TextMode text = TextMode::gateway);
 
+// The DOS path of message `x` in the netmail directory of `c` ("n.MSG").
+void message_path(const cfg::Config& c, std::int16_t x, char (&fn)[cfg::kValueSize]);
+
 // How many messages the netmail directory holds numbered `from` or above
 // (names n.MSG in any case, n decimal without leading zeros).
 long messages_from(const char* netmail_dir, std::int16_t from);
