@@ -9,7 +9,7 @@
 #include "platform/dos_path.h"
 #include "platform/dos_stdout.h"
 #include "ptk/config_check.h"
-#include "ptk/path_text.h"
+#include "common/path_text.h"
 #include "ptk/run.h"
 #include "ptk/torn_record.h"
 #include "ptk/user_ok.h"
@@ -50,7 +50,7 @@ std::string text_of(const std::uint8_t* field, std::size_t width) {
 
 void tell_user_list(const cfg::Config& c) {
   char path[cfg::kValueSize];
-  form_path(path, sizeof path, c.data_dir, "USER.LST");
+  cfg::form_path(path, sizeof path, c.data_dir, "USER.LST");
   dos::Result<dos::File> list = dos::open_read(path, dos::Mode::binary);
   if (!list) {
     const dos::Result<std::string> host = dos::host_path(path);
@@ -79,7 +79,7 @@ void tell_user_list(const cfg::Config& c) {
 
 void tell_delivery_file(const cfg::Config& c) {
   char path[cfg::kValueSize];
-  form_path(path, sizeof path, c.data_dir, "INTERNET.DAT");
+  cfg::form_path(path, sizeof path, c.data_dir, "INTERNET.DAT");
   const dos::Status append = dos::may_append(path);
   const std::string may = append ? "may be appended to" : "may not be appended to: " + append.reason();
   dos::Result<dos::File> f = dos::open_read(path, dos::Mode::binary);
@@ -176,8 +176,8 @@ int check(cfg::Config c, TextMode text) {
       case Verdict::Kind::deliver: {
         ++delivered;
         fate = "delivered to user " + std::to_string(v->unum);
-        if (const dos::Result<userrec> u = read_userrec(c, v->unum))
-          fate += " (alias " + text_of(u->name, kNameLen) + ", real name " + text_of(u->realname, kRealNameLen) + ")";
+        if (const dos::Result<userrec> u = users::read_userrec(c, v->unum))
+          fate += " (alias " + text_of(u->name, users::kNameLen) + ", real name " + text_of(u->realname, users::kRealNameLen) + ")";
         else
           fate += " (not in USER.LST)";
         break;

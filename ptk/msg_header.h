@@ -1,47 +1,17 @@
 // SPDX-License-Identifier: Apache-2.0
-// The header of a stored netmail message (FTS-0001), as the tosser keeps it.
-//
-// A message file, offsets in bytes from its start, words low byte first:
-//
-//   0x00  36  fromUserName      -> fromUser
-//   0x24  36  toUserName        -> toUser
-//   0x48  72  subject           -> subject
-//   0x90  20  DateTime          -> dateTime
-//   0xA4   2  timesRead         -> timesRead
-//   0xA6   2  destNode          -> destNode
-//   0xA8   2  origNode          -> originNode
-//   0xAA   2  cost              -> cost
-//   0xAC   2  origNet           -> originNet
-//   0xAE   2  destNet           -> destNet
-//   0xB0   2  (first of 8 bytes before replyTo) -> replyTo
-//   0xB2  12  three words, replyTo, Attribute, nextReply: read, discarded
-//   0xBE  28  first bytes of the text: skipped before the copy
-//   0xDA  ..  the text that is delivered, to the end of the file
+// The header of a stored netmail message, as the tosser keeps it; the
+// layout is in common/netmail_layout.h.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "common/netmail_layout.h"
 #include "platform/dos_file.h"
 
 namespace ptk {
 
-constexpr std::size_t kFromUserOffset = 0x00, kFromUserLen = 36;
-constexpr std::size_t kToUserOffset = 0x24, kToUserLen = 36;
-constexpr std::size_t kSubjectOffset = 0x48, kSubjectLen = 72;
-constexpr std::size_t kDateTimeOffset = 0x90, kDateTimeLen = 20;
-constexpr std::size_t kWordsOffset = 0xA4, kHeaderWords = 7;  // kept in the header
-constexpr std::size_t kDiscardOffset = 0xB2, kDiscardLen = 12;  // read and thrown away
-constexpr std::size_t kHeaderSize = 190;
-constexpr std::size_t kTextSkip = 28;  // bytes 190 to 217
-constexpr std::size_t kTextStart = kHeaderSize + kTextSkip;
-
-static_assert(kToUserOffset == kFromUserOffset + kFromUserLen && kSubjectOffset == kToUserOffset + kToUserLen &&
-                  kDateTimeOffset == kSubjectOffset + kSubjectLen && kWordsOffset == kDateTimeOffset + kDateTimeLen &&
-                  kDiscardOffset == kWordsOffset + 2 * kHeaderWords,
-              "the fields follow one another");
-static_assert(kDiscardOffset + kDiscardLen == kHeaderSize, "a stored message header is 190 bytes");
-static_assert(kTextStart == 218, "the delivered text starts at byte 218");
+using namespace netmail;  // the layout's names, as the tosser reads them
 
 struct msgheader {
   std::uint8_t fromUser[kFromUserLen];

@@ -6,12 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/netmail_layout.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/dos_stdout.h"
 #include "platform/run_lock.h"
 #include "platform/text_mode.h"
-#include "ptk/path_text.h"
+#include "common/path_text.h"
 #include "ptk/put_record.h"
 #include "ptk/report.h"
 #include "ptk/verdict.h"
@@ -58,7 +59,7 @@ Next toss_message(const cfg::Config& c, std::int16_t debug, TextMode text, std::
   if (debug >= 1) dos::out_printf("\n\rEXPORTING NETMAIL %d.MSG to WWIV user number %d\n\r", x, v->unum);
 
   char temp[cfg::kValueSize];
-  form_path(temp, sizeof temp, c.data_dir, "INTERNET.DAT");
+  cfg::form_path(temp, sizeof temp, c.data_dir, "INTERNET.DAT");
   dos::Result<dos::File> out = dos::open_append(temp);
   if (!out) {
     report("\n\n\rError Creating/Opening INTERNET.DAT!!!\n\r");
@@ -99,29 +100,12 @@ Next toss_message(const cfg::Config& c, std::int16_t debug, TextMode text, std::
   return Next::scan_on;
 }
 
-// A message's name: n.MSG in any case, n decimal without leading zeros.
-// Its number, or -1.
-long message_number(std::string_view name) {
-  const auto dot = name.find('.');
-  if (dot == std::string_view::npos || dot == 0 || name.size() != dot + 4) return -1;
-  const std::string_view ext = name.substr(dot + 1);
-  if (dos::to_upper(ext[0]) != 'M' || dos::to_upper(ext[1]) != 'S' || dos::to_upper(ext[2]) != 'G') return -1;
-  if (name[0] == '0' && dot > 1) return -1;
-  constexpr long kMost = 1000000000;  // any number this long is past every threshold
-  long n = 0;
-  for (std::size_t i = 0; i < dot; ++i) {
-    if (name[i] < '0' || name[i] > '9') return -1;
-    n = n < kMost ? n * 10 + (name[i] - '0') : kMost;
-  }
-  return n;
-}
-
 }  // namespace
 
 void message_path(const cfg::Config& c, std::int16_t x, char (&fn)[cfg::kValueSize]) {
   char buffer[8];
   std::snprintf(buffer, sizeof buffer, "%d", x);
-  form_path(fn, sizeof fn, c.netmail_dir, buffer, ".MSG");
+  cfg::form_path(fn, sizeof fn, c.netmail_dir, buffer, ".MSG");
 }
 
 long messages_from(const char* netmail_dir, std::int16_t from) {
@@ -129,7 +113,7 @@ long messages_from(const char* netmail_dir, std::int16_t from) {
   if (!names) return 0;
   long count = 0;
   for (const std::string& name : *names)
-    if (message_number(name) >= from) ++count;
+    if (netmail::message_number(name) >= from) ++count;
   return count;
 }
 
@@ -137,7 +121,7 @@ int run(const cfg::Config& c, std::int16_t debug, TextMode text) {
   // Only one run at a time may toss a netmail directory; the lock is held
   // until the run ends.
   char fn[cfg::kValueSize];
-  form_path(fn, sizeof fn, c.netmail_dir, "1.MSG");
+  cfg::form_path(fn, sizeof fn, c.netmail_dir, "1.MSG");
   const dos::Result<dos::Lock> lock = dos::lock_directory_of(fn);
   if (!lock && dos::held_elsewhere(lock.status())) {
     dos::out_printf("\n\rAnother PTK run is tossing this netmail directory: this run ends.\n\r");

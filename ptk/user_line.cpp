@@ -16,7 +16,7 @@ constexpr char kAlias[] = "\rALIAS: ", kReal[] = "  REALN: ", kNumber[] = " USER
 
 // The most a line can take: both names with every byte an LF, which goes
 // out as CR LF, and a number of six characters.
-constexpr std::size_t kLongest = sizeof kAlias + 2 * kNameLen + sizeof kReal + 2 * kRealNameLen + sizeof kNumber + 6;
+constexpr std::size_t kLongest = sizeof kAlias + 2 * users::kNameLen + sizeof kReal + 2 * users::kRealNameLen + sizeof kNumber + 6;
 
 char* put_text(char* p, const char* text, std::size_t len) {
   std::memcpy(p, text, len);
@@ -39,9 +39,9 @@ void show_userrec(const userrec& u, std::int16_t unum) {
   dos::con_clreol();
   char* const line = dos::out_room(kLongest);
   char* p = put_text(line, kAlias, sizeof kAlias - 1);
-  p = put_field(p, u.name, kNameLen);
+  p = put_field(p, u.name, users::kNameLen);
   p = put_text(p, kReal, sizeof kReal - 1);
-  p = put_field(p, u.realname, kRealNameLen);
+  p = put_field(p, u.realname, users::kRealNameLen);
   p = put_text(p, kNumber, sizeof kNumber - 1);
   p = std::to_chars(p, line + kLongest, unum).ptr;
   dos::out_put(static_cast<std::size_t>(p - line));

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
-// Paths formed as a directory prefix followed by a file name, in the run's
+// Paths formed as a directory prefix of PTK.CFG followed by a file name, in
 // 80-byte buffers.
 #pragma once
 
 #include <cstddef>
 #include <cstring>
 
-namespace ptk {
+namespace cfg {
 
 // dest = prefix + name + suffix, when it fits in `size` bytes with its NUL.
 // The run refuses directories too long for their paths, so a path that does
@@ -24,4 +24,4 @@ inline bool form_path(char* dest, std::size_t size, const char* prefix, const ch
   return true;
 }
 
-}  // namespace ptk
+}  // namespace cfg

@@ -1,0 +1,66 @@
+// SPDX-License-Identifier: Apache-2.0
+// The board's users, as USER.LST in the WWIV data directory holds them, and
+// the lookup of an addressee among them.
+//
+// USER.LST is a file of fixed-length user records, USER_REC_LEN bytes each,
+// record k belonging to user k (record 0 is never examined).  Each record
+// begins with a userrec:
+//
+//   offset  size  field
+//        0    31  name       the alias, ended by its first NUL
+//       31    21  realname   the real name, ended by its first NUL
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "common/ptk_cfg.h"
+#include "platform/status.h"
+
+namespace users {
+
+constexpr std::size_t kNameLen = 31;
+constexpr std::size_t kRealNameLen = 21;
+constexpr std::size_t kNameOffset = 0;
+constexpr std::size_t kRealNameOffset = kNameOffset + kNameLen;
+constexpr std::size_t kUserRecSize = kRealNameOffset + kRealNameLen;
+// The most of an addressee the lookup compares: a message's toUser field.
+constexpr std::size_t kAddresseeLen = 36;
+
+struct userrec {
+  std::uint8_t name[kNameLen];
+  std::uint8_t realname[kRealNameLen];
+};
+static_assert(sizeof(userrec) == 52 && kUserRecSize == 52, "a userrec is 52 bytes");
+
+// Decodes the 52 bytes of a userrec.
+userrec decode_userrec(const std::uint8_t* bytes);
+
+// The userrec of user `unum` in USER.LST, read anew.
+dos::Result<userrec> read_userrec(const cfg::Config& c, std::int16_t unum);
+
+// What a caller sees of a search as it goes (the tosser shows it at its
+// debug levels).  examined() is called for every record only when
+// wants_records() says so.
+class Watch {
+ public:
+  virtual ~Watch() = default;
+  virtual void searching() {}  // USER.LST is open; the search begins
+  virtual bool wants_records() const { return false; }
+  virtual void examined(const userrec&, std::int16_t /*unum*/) {}
+};
+
+struct Found {
+  std::int16_t unum = 0;  // the user, or 0 when nobody is found
+  dos::Status read;       // a read of USER.LST that failed, ending the search
+};
+
+// The user `touser` is addressed to.  An addressee that begins with a
+// non-zero number is that user number at once, and USER.LST is not opened.
+// Otherwise, its first 36 characters with dots as blanks and in lower case
+// are compared with each alias and real name of USER.LST, from user 1 up to
+// MAXUSERS - 1 or the end of the list.  Fails only when USER.LST cannot be
+// opened.
+dos::Result<Found> find_user(const cfg::Config& c, const char* touser, Watch& watch);
+
+}  // namespace users
