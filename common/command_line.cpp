@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "common/command_line.h"
 
+#include "platform/dos_path.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +44,29 @@ std::optional<int> answer(const Program& p, int argc, const char* const* argv,
     if (!knows) return refuse(p, a);
   }
   return std::nullopt;
+}
+
+bool drive_mapping(std::string_view text, char& letter, std::string& dir) {
+  if (text.size() < 3 || text[1] != '=' || dos::drive_of((std::string(text.substr(0, 1)) + ":").c_str()) == 0)
+    return false;
+  letter = text[0];
+  dir = std::string(text.substr(2));
+  return true;
+}
+
+bool is_option(std::string_view arg, std::string_view name) {
+  return arg == name || (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
+}
+
+bool value_of(std::string_view arg, std::string_view name, int& i, int argc, const char* const* argv,
+              std::string_view& value) {
+  if (arg.size() > name.size()) {
+    value = arg.substr(name.size() + 1);
+    return true;
+  }
+  if (i + 1 == argc) return false;
+  value = argv[++i];
+  return true;
 }
 
 }  // namespace cli

@@ -261,4 +261,10 @@ void forget_listings() {
   resolved_dirs().clear();
 }
 
+Status enter_directory(const char* host_dir) {
+  if (::chdir(host_dir) != 0) return last_error();
+  forget_listings();  // relative names now mean other files
+  return {};
+}
+
 }  // namespace dos

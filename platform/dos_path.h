@@ -69,6 +69,10 @@ auto exact_then_case_blind(std::string& host, Attempt attempt) -> decltype(attem
 void note_created(const std::string& host);
 void note_removed(const std::string& host);
 
+// Makes host directory `host_dir` the current directory, where PTK.CFG and
+// every relative DOS path are then found.
+Status enter_directory(const char* host_dir);
+
 // Drops every listing and resolved directory (for tests that change the tree
 // behind the program's back).
 void forget_listings();

@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "common/command_line.h"
 #include "platform/dos_path.h"
 #include "platform/text_mode.h"
 
@@ -51,33 +52,6 @@ Options refuse(const std::string& why, const std::string& unknown = {}) {
   return o;
 }
 
-// "X=DIR": the letter and the directory, or false.
-bool drive_mapping(std::string_view text, char& letter, std::string& dir) {
-  if (text.size() < 3 || text[1] != '=' || dos::drive_of((std::string(text.substr(0, 1)) + ":").c_str()) == 0)
-    return false;
-  letter = text[0];
-  dir = std::string(text.substr(2));
-  return true;
-}
-
-// Whether `arg` is option `name`, as "--name VALUE" or "--name=VALUE".
-bool is_option(std::string_view arg, std::string_view name) {
-  return arg == name || (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
-}
-
-// The value of option `name` at argv[i]: after its '=', or the next
-// argument (then i moves on to it).  False when there is none.
-bool value_of(std::string_view arg, std::string_view name, int& i, int argc, const char* const* argv,
-              std::string_view& value) {
-  if (arg.size() > name.size()) {
-    value = arg.substr(name.size() + 1);
-    return true;
-  }
-  if (i + 1 == argc) return false;
-  value = argv[++i];
-  return true;
-}
-
 }  // namespace
 
 Options read_options(int argc, const char* const* argv) {
@@ -97,18 +71,18 @@ Options read_options(int argc, const char* const* argv) {
       o.action = Options::Action::check;
       continue;
     }
-    if (is_option(a, "--drive")) {
+    if (cli::is_option(a, "--drive")) {
       std::string_view value;
-      if (!value_of(a, "--drive", i, argc, argv, value)) return refuse("--drive takes X=DIR");
+      if (!cli::value_of(a, "--drive", i, argc, argv, value)) return refuse("--drive takes X=DIR");
       char letter;
       std::string dir;
-      if (!drive_mapping(value, letter, dir)) return refuse("--drive takes X=DIR, not " + std::string(value));
+      if (!cli::drive_mapping(value, letter, dir)) return refuse("--drive takes X=DIR, not " + std::string(value));
       dos::map_drive(letter, dir);
       continue;
     }
-    if (is_option(a, "--text")) {
+    if (cli::is_option(a, "--text")) {
       std::string_view value;
-      if (!value_of(a, "--text", i, argc, argv, value)) return refuse("--text takes gateway or fido");
+      if (!cli::value_of(a, "--text", i, argc, argv, value)) return refuse("--text takes gateway or fido");
       if (value == "gateway")
         o.text = TextMode::gateway;
       else if (value == "fido")

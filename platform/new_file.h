@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: Apache-2.0
+// A file that appears in a directory whole or not at all, and never in place
+// of another: it is written under a temporary name beside its final one,
+// flushed to disk, then given its final name by a hard link, which fails
+// when that name is taken.  Readers of the directory never see half of it,
+// and a crash after the link loses nothing.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/status.h"
+
+namespace dos {
+
+class NewFile {
+ public:
+  NewFile(NewFile&& other) noexcept;
+  NewFile& operator=(NewFile&&) = delete;
+  NewFile(const NewFile&) = delete;
+  ~NewFile();  // removes the temporary file if it is still there
+
+  // Writes `bytes` (the whole content) and flushes them to disk.
+  Status write_and_flush(std::string_view bytes);
+
+  // Gives the file the name DOS path text `dos_path` names, in the same
+  // directory; EEXIST when a file of that name is there in any case of its
+  // letters (the case-blind lookup's listing, then the link itself).  Where
+  // the file system has no hard links, an exclusive rename does the same.
+  Status name_as(const char* dos_path);
+
+  // Removes the temporary name after name_as() and flushes the directory, so
+  // that the new name is on disk.
+  Status finish();
+
+  // The temporary file's host path.
+  const std::string& host() const { return temp_; }
+
+ private:
+  friend Result<NewFile> create_new_file(const char* dos_dir, std::string_view tag);
+  NewFile(int fd, std::string temp, std::string dir) : fd_(fd), temp_(std::move(temp)), dir_(std::move(dir)) {}
+  int fd_ = -1;
+  std::string temp_, dir_;
+  bool renamed_ = false;  // the temporary name is gone, moved to the final one
+};
+
+// Creates an empty temporary file in DOS directory text `dos_dir`, named
+// ".TAG-PID-N.tmp" (hidden on the host, never n.MSG), readable as the
+// umask allows.
+Result<NewFile> create_new_file(const char* dos_dir, std::string_view tag);
+
+// Whether a failure is the host's "no room": a full disk or a quota.
+bool no_room(const Status& why);
+
+}  // namespace dos

@@ -1,0 +1,156 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "receive/mime_body.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "receive/cp437_text.h"
+#include "receive/html_text.h"
+#include "receive/text_layout.h"
+
+namespace receive {
+namespace {
+
+std::string text_or_empty(const char* s) { return s != nullptr ? s : ""; }
+
+bool is_type(GMimeObject* o, const char* type, const char* subtype) {
+  GMimeContentType* ct = g_mime_object_get_content_type(o);
+  return ct != nullptr && g_mime_content_type_is_type(ct, type, subtype);
+}
+
+std::string mime_type(GMimeObject* o) {
+  GMimeContentType* ct = g_mime_object_get_content_type(o);
+  if (ct == nullptr) return "application/octet-stream";
+  gchar* s = g_mime_content_type_get_mime_type(ct);
+  std::string t = text_or_empty(s);
+  g_free(s);
+  return t;
+}
+
+// The decoded bytes of a leaf part's content.
+std::string decoded(GMimePart* part) {
+  GMimeDataWrapper* content = g_mime_part_get_content(part);
+  if (content == nullptr) return {};
+  GMimeStream* mem = g_mime_stream_mem_new();
+  g_mime_data_wrapper_write_to_stream(content, mem);
+  GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem));
+  std::string s(reinterpret_cast<const char*>(bytes->data), bytes->len);
+  g_object_unref(mem);
+  return s;
+}
+
+std::string size_text(std::size_t n) {
+  char s[32];
+  if (n < 1024)
+    std::snprintf(s, sizeof s, "%zu bytes", n);
+  else if (n < 1024 * 1024)
+    std::snprintf(s, sizeof s, "%zu KB", (n + 512) / 1024);
+  else
+    std::snprintf(s, sizeof s, "%.1f MB", static_cast<double>(n) / (1024.0 * 1024.0));
+  return s;
+}
+
+void append_block(std::string& out, const std::string& text) {
+  if (text.empty()) return;
+  if (!out.empty()) {
+    if (out.back() != '\n') out += '\n';
+    out += '\n';
+  }
+  out += text;
+  if (out.back() != '\n') out += '\n';
+}
+
+void name_attachment(GMimeObject* o, std::size_t size, std::string& out) {
+  std::string name;
+  if (GMIME_IS_PART(o)) name = text_or_empty(g_mime_part_get_filename(GMIME_PART(o)));
+  if (name.empty()) name = text_or_empty(g_mime_object_get_content_type_parameter(o, "name"));
+  if (name.empty()) name = "unnamed";
+  std::string line = "[attachment: " + cp437(name) + ", " + cp437(mime_type(o)) + ", " + size_text(size) +
+                     ", not delivered]";
+  for (char& c : line)
+    if (c == '\n') c = ' ';
+  if (!out.empty() && out.back() != '\n') out += '\n';
+  out += line + "\n";
+}
+
+std::string leaf_text(GMimePart* part) {
+  GMimeObject* o = GMIME_OBJECT(part);
+  const std::string bytes = decoded(part);
+  const std::string charset = text_or_empty(g_mime_object_get_content_type_parameter(o, "charset"));
+  if (is_type(o, "text", "html")) return cp437(html_text(bytes, charset), "UTF-8");
+  std::string text = cp437(bytes, charset);
+  const std::string format = text_or_empty(g_mime_object_get_content_type_parameter(o, "format"));
+  if (g_ascii_strcasecmp(format.c_str(), "flowed") == 0) {
+    const std::string delsp = text_or_empty(g_mime_object_get_content_type_parameter(o, "delsp"));
+    text = unflow(text, g_ascii_strcasecmp(delsp.c_str(), "yes") == 0);
+  }
+  return text;
+}
+
+bool attachment(GMimeObject* o) {
+  GMimeContentDisposition* d = g_mime_object_get_content_disposition(o);
+  return d != nullptr && g_mime_content_disposition_is_attachment(d);
+}
+
+void walk(GMimeObject* o, int depth, std::string& out);
+
+// The one part of an alternative that is shown: the plain text, else the
+// HTML, else the first that holds either.
+void alternative(GMimeMultipart* m, int depth, std::string& out) {
+  const int n = g_mime_multipart_get_count(m);
+  GMimeObject* chosen = nullptr;
+  for (const char* sub : {"plain", "html"}) {
+    for (int i = 0; i < n && chosen == nullptr; ++i) {
+      GMimeObject* p = g_mime_multipart_get_part(m, i);
+      if (GMIME_IS_PART(p) && is_type(p, "text", sub) && !attachment(p)) chosen = p;
+    }
+    if (chosen != nullptr) break;
+  }
+  if (chosen == nullptr) {
+    for (int i = 0; i < n && chosen == nullptr; ++i)
+      if (GMIME_IS_MULTIPART(g_mime_multipart_get_part(m, i))) chosen = g_mime_multipart_get_part(m, i);
+  }
+  if (chosen == nullptr && n > 0) chosen = g_mime_multipart_get_part(m, 0);
+  if (chosen != nullptr) walk(chosen, depth + 1, out);
+}
+
+void walk(GMimeObject* o, int depth, std::string& out) {
+  if (o == nullptr) return;
+  if (depth > kMostDepth) {
+    name_attachment(o, 0, out);
+    return;
+  }
+  if (GMIME_IS_MULTIPART(o)) {
+    GMimeMultipart* m = GMIME_MULTIPART(o);
+    if (is_type(o, "multipart", "alternative")) return alternative(m, depth, out);
+    const int n = g_mime_multipart_get_count(m);
+    for (int i = 0; i < n; ++i) walk(g_mime_multipart_get_part(m, i), depth + 1, out);
+    return;
+  }
+  if (GMIME_IS_MESSAGE_PART(o)) {
+    // A mail forwarded whole: named like any attachment.
+    GMimeStream* mem = g_mime_stream_null_new();
+    g_mime_object_write_to_stream(o, nullptr, mem);
+    const auto size = static_cast<std::size_t>(GMIME_STREAM_NULL(mem)->written);
+    g_object_unref(mem);
+    name_attachment(o, size, out);
+    return;
+  }
+  if (!GMIME_IS_PART(o)) return;
+  GMimePart* part = GMIME_PART(o);
+  if (!attachment(o) && (is_type(o, "text", "plain") || is_type(o, "text", "html"))) {
+    append_block(out, leaf_text(part));
+    return;
+  }
+  name_attachment(o, decoded(part).size(), out);
+}
+
+}  // namespace
+
+std::string body_text(GMimeObject* body) {
+  std::string out;
+  walk(body, 0, out);
+  return out;
+}
+
+}  // namespace receive

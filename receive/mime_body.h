@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: Apache-2.0
+// The body of a MIME mail as text for the board.
+#pragma once
+
+#include <gmime/gmime.h>
+
+#include <string>
+
+namespace receive {
+
+// Parts are nested at most this deep; a part deeper down is named, not read.
+constexpr int kMostDepth = 32;
+
+// The text of `body` (a message's top part) in CP437, LF-ended lines:
+// text/plain parts decoded from quoted-printable or base64, converted from
+// their charset and joined where format=flowed; of a multipart/alternative
+// the plain text, else the HTML as text; every attachment (a part with an
+// attachment disposition or of a type that is not text) as one line
+// "[attachment: NAME, TYPE, SIZE, not delivered]".
+std::string body_text(GMimeObject* body);
+
+}  // namespace receive

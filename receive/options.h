@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: Apache-2.0
+// The command line of ptk-receive, as a mail server calls it:
+//   ptk-receive [--board DIR] [--drive X=DIR]... [-f SENDER] [--max-text BYTES] RECIPIENT
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace receive {
+
+extern const char kUsageText[];
+
+constexpr std::size_t kDefaultMaxText = 32000;
+constexpr std::size_t kLeastMaxText = 1024;
+constexpr std::size_t kMostMaxText = 1000000;
+
+struct Options {
+  enum class Action { deliver, help, version, refuse } action = Action::deliver;
+  std::string board;                    // where PTK.CFG is; empty: the current directory
+  std::optional<std::string> sender;    // -f, the envelope sender
+  std::string recipient;
+  std::size_t max_text = kDefaultMaxText;
+  std::string refusal;                  // for refuse: the line for standard error
+};
+
+// Reads the arguments in order; --drive mappings are made as they are read.
+Options read_options(int argc, const char* const* argv);
+
+}  // namespace receive
