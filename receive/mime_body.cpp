@@ -11,6 +11,8 @@
 namespace receive {
 namespace {
 
+constexpr char kAttachmentEnd[] = ", not delivered]\n";
+
 std::string text_or_empty(const char* s) { return s != nullptr ? s : ""; }
 
 bool is_type(GMimeObject* o, const char* type, const char* subtype) {
@@ -66,10 +68,12 @@ void name_attachment(GMimeObject* o, std::size_t size, std::string& out) {
   if (name.empty()) name = text_or_empty(g_mime_object_get_content_type_parameter(o, "name"));
   if (name.empty()) name = "unnamed";
   std::string line = "[attachment: " + cp437(name) + ", " + cp437(mime_type(o)) + ", " + size_text(size) +
-                     ", not delivered]";
+                     std::string(kAttachmentEnd, sizeof kAttachmentEnd - 2);
   for (char& c : line)
     if (c == '\n') c = ' ';
+  // The attachments stand apart from the text before them, one under another.
   if (!out.empty() && out.back() != '\n') out += '\n';
+  if (!out.empty() && !out.ends_with(kAttachmentEnd)) out += '\n';
   out += line + "\n";
 }
 

@@ -1,12 +1,291 @@
 // SPDX-License-Identifier: Apache-2.0
-// Mails of every common shape through ptk-receive into a sample board, and
-// what the board's user then reads.
+// Mails of every common shape through ptk-receive into a sample board: the
+// message it writes, field by field and line by line, and the record PTK
+// then delivers from it in both of its text modes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "tests/oracle/expected_fido_text.h"
+#include "tests/oracle/expected_record.h"
 #include "tests/test_support.h"
+#include "tools/board_maker.h"
+
+using namespace std::string_literals;
 
 namespace {
 
-TEST(Receive, Placeholder) { SUCCEED(); }
+const char* const kReceive = PTK_RECEIVE_BINARY;
+
+// The first 28 bytes of every text, which the tosser skips by default.
+const std::string kKludge = std::string("\x01PID: ptk-receive, Internet\r");
+
+std::string field(const std::string& msg, std::size_t offset, std::size_t width) {
+  const std::string f = msg.substr(offset, width);
+  return f.substr(0, f.find('\0'));
+}
+
+// The lines of a message's text after the kludge, each without its CR.
+std::vector<std::string> text_lines(const std::string& msg) {
+  std::vector<std::string> lines;
+  std::string text = msg.substr(190 + kKludge.size());
+  EXPECT_FALSE(text.empty());
+  EXPECT_EQ(text.back(), '\0') << "the text ends with a NUL";
+  text.pop_back();
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t cr = text.find('\r', at);
+    EXPECT_NE(cr, std::string::npos) << "every line ends in CR";
+    if (cr == std::string::npos) break;
+    lines.push_back(text.substr(at, cr - at));
+    at = cr + 1;
+  }
+  return lines;
+}
+
+struct Case {
+  const char* name;
+  std::string mail;
+  std::string recipient;
+  int unum;                 // the user it must reach
+  std::string from;         // the header's fromUser
+  std::string subject;      // the header's subject
+  std::vector<std::string> lines;  // the text after the kludge
+};
+
+const std::string kDate = "Date: Tue, 01 Dec 2026 10:00:00 +0000\n";
+
+std::vector<Case> cases() {
+  const std::string plain_head = "From: Alice Jones <alice@example.org>\nTo: sysop@bbs.example.org\n" + kDate;
+  std::vector<Case> c;
+  c.push_back({"plain ASCII by alias",
+               plain_head + "Subject: Hello\n\nFirst line.\nSecond line.\n", "sysop@bbs.example.org", 1,
+               "alice@example.org", "Hello",
+               {"From: Alice Jones <alice@example.org>", "To: sysop@bbs.example.org",
+                "Date: Tue, 01 Dec 2026 10:00:00 +0000", "Subject: Hello", "", "First line.", "Second line."}});
+  c.push_back({"SMTP line ends, real name with dots and a +detail",
+               "From: bob@example.net\r\nTo: John Smith <john.smith@bbs.example.org>\r\nSubject: Hi\r\n\r\nBody.\r\n",
+               "john.smith+bbs@bbs.example.org", 1, "bob@example.net", "Hi",
+               {"From: bob@example.net", "To: John Smith <john.smith@bbs.example.org>", "Subject: Hi", "",
+                "Body."}});
+  c.push_back({"quoted-printable Latin-1, real name with underscores",
+               plain_head + "Subject: Caf=E9\nMIME-Version: 1.0\nContent-Type: text/plain; charset=ISO-8859-1\n"
+                            "Content-Transfer-Encoding: quoted-printable\n\nCaf=E9 cr=E8me, 50=A3 =\nsoft break.\n",
+               "mary_major@bbs.example.org", 2, "alice@example.org", "Caf=E9",
+               {"From: Alice Jones <alice@example.org>", "To: sysop@bbs.example.org",
+                "Date: Tue, 01 Dec 2026 10:00:00 +0000", "Subject: Caf=E9", "",
+                "Caf\x82 cr\x8Ame, 50\x9C soft break."}});
+  c.push_back({"base64 UTF-8 to a user number, RFC 2047 subject",
+               plain_head + "Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe_=E2=82=AC?=\nMIME-Version: 1.0\n"
+                            "Content-Type: text/plain; charset=UTF-8\nContent-Transfer-Encoding: base64\n\n"
+                            "R3LDvMOfZSDigqwgYW5kIOKYug==\n",
+               "3@bbs.example.org", 3, "alice@example.org", "Gr\x81\xE1" "e EUR",
+               {"From: Alice Jones <alice@example.org>", "To: sysop@bbs.example.org",
+                "Date: Tue, 01 Dec 2026 10:00:00 +0000", "Subject: Gr\x81\xE1" "e EUR", "",
+                "Gr\x81\xE1" "e EUR and ?"}});
+  c.push_back({"multipart/alternative: the plain part",
+               plain_head + "Subject: Alt\nMIME-Version: 1.0\nContent-Type: multipart/alternative; boundary=XX\n\n"
+                            "--XX\nContent-Type: text/plain\n\nThe plain text.\n--XX\nContent-Type: text/html\n\n"
+                            "<p>The <b>HTML</b> text.</p>\n--XX--\n",
+               "sysop@bbs.example.org", 1, "alice@example.org", "Alt",
+               {"From: Alice Jones <alice@example.org>", "To: sysop@bbs.example.org",
+                "Date: Tue, 01 Dec 2026 10:00:00 +0000", "Subject: Alt", "", "The plain text."}});
+  c.push_back({"HTML only",
+               plain_head + "Subject: Html\nMIME-Version: 1.0\nContent-Type: text/html; charset=utf-8\n\n"
+                            "<html><head><title>T</title><style>p{color:red}</style></head><body>"
+                            "<h1>News</h1><p>First   paragraph,\nstill first.</p><script>alert(1)</script>"
+                            "<p>Line one<br>line two &amp; <a href=\"https://example.org/x\">a link</a></p>"
+                            "<ul><li>one</li><li>two</li></ul></body></html>\n",
+               "sysop@bbs.example.org", 1, "alice@example.org", "Html",
+               {"From: Alice Jones <alice@example.org>", "To: sysop@bbs.example.org",
+                "Date: Tue, 01 Dec 2026 10:00:00 +0000", "Subject: Html", "", "News", "",
+                "First paragraph, still first.", "", "Line one", "line two & a link <https://example.org/x>", "",
+                "* one", "* two"}});
+  c.push_back({"an attachment named, not delivered",
+               plain_head + "Subject: Report\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=B\n\n"
+                            "--B\nContent-Type: text/plain\n\nSee the report.\n--B\n"
+                            "Content-Type: application/pdf; name=\"report.pdf\"\n"
+                            "Content-Disposition: attachment; filename=\"report.pdf\"\n"
+                            "Content-Transfer-Encoding: base64\n\n" +
+                   std::string(4096, 'A') + "\n--B--\n",
+               "sysop@bbs.example.org", 1, "alice@example.org", "Report",
+               {"From: Alice Jones <alice@example.org>", "To: sysop@bbs.example.org",
+                "Date: Tue, 01 Dec 2026 10:00:00 +0000", "Subject: Report", "", "See the report.", "",
+                "[attachment: report.pdf, application/pdf, 3 KB, not delivered]"}});
+  const std::string long_address = "someone.with.a.very.long.name@mail.example.org";  // 46 bytes
+  c.push_back({"a long address: the display name in the header, the address in the text",
+               "From: Someone Long <" + long_address + ">\nTo: sysop@bbs.example.org\nSubject: Long\n\nx\n",
+               "sysop@bbs.example.org", 1, "Someone Long", "Long",
+               {"From: Someone Long <" + long_address + ">", "To: sysop@bbs.example.org", "Subject: Long", "",
+                "x"}});
+  c.push_back({"a long address without a name: cut to 35 bytes",
+               "From: " + long_address + "\nTo: sysop@bbs.example.org\nSubject: Long\n\nx\n",
+               "sysop@bbs.example.org", 1, long_address.substr(0, 35), "Long",
+               {"From: " + long_address, "To: sysop@bbs.example.org", "Subject: Long", "", "x"}});
+  const std::string words = "lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor "
+                            "incididunt ut labore et dolore magna aliqua";
+  c.push_back({"long lines wrapped at a blank, a word too long cut",
+               "From: a@example.org\nTo: sysop@bbs.example.org\nSubject: Wrap\n\n" + words + "\n" +
+                   std::string(100, 'w') + "\n",
+               "sysop@bbs.example.org", 1, "a@example.org", "Wrap",
+               {"From: a@example.org", "To: sysop@bbs.example.org", "Subject: Wrap", "",
+                "lorem ipsum dolor sit amet consectetur adipiscing elit sed do eiusmod tempor",
+                "incididunt ut labore et dolore magna aliqua", std::string(79, 'w'), std::string(21, 'w')}});
+  c.push_back({"format=flowed joined, quoted and signature lines kept",
+               "From: a@example.org\nTo: sysop@bbs.example.org\nSubject: Flow\n"
+               "Content-Type: text/plain; charset=us-ascii; format=flowed\n\n"
+               "This paragraph was \nsent in \nthree lines.\n>Quoted \n>text.\n From space-stuffed.\n-- \nSig\n",
+               "sysop@bbs.example.org", 1, "a@example.org", "Flow",
+               {"From: a@example.org", "To: sysop@bbs.example.org", "Subject: Flow", "",
+                "This paragraph was sent in three lines.", "> Quoted text.", "From space-stuffed.", "-- ", "Sig"}});
+  c.push_back({"an empty body",
+               "From: a@example.org\nTo: sysop@bbs.example.org\nSubject: Empty\n\n", "sysop@bbs.example.org", 1,
+               "a@example.org", "Empty",
+               {"From: a@example.org", "To: sysop@bbs.example.org", "Subject: Empty", ""}});
+  c.push_back({"no From: the envelope sender",
+               "To: sysop@bbs.example.org\nSubject: Anon\n\nWho?\n", "sysop@bbs.example.org", 1,
+               "bounce-list@lists.example.org", "Anon",
+               {"From: bounce-list@lists.example.org", "To: sysop@bbs.example.org", "Subject: Anon", "", "Who?"}});
+  c.push_back({"control characters and a kludge-like line cannot reach the board",
+               "From: a@example.org\nTo: sysop@bbs.example.org\nSubject: \x1b[31mred\n\n\x01" "FAKE: kludge\n"
+               "esc \x1b[2J and nul " + std::string(1, '\0') + " end\n",
+               "sysop@bbs.example.org", 1, "a@example.org", "?[31mred",
+               {"From: a@example.org", "To: sysop@bbs.example.org", "Subject: ?[31mred", "", "?FAKE: kludge",
+                "esc ?[2J and nul ? end"}});
+  return c;
+}
+
+class Receive : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    board::make_dir(dir_ / "NETMAIL");
+    board::make_dir(dir_ / "DATA");
+    test::spit(dir_ / "PTK.CFG", board::cfg("NETMAIL\\", "DATA\\", "300", "Test BBS", "1024", "500"));
+    test::spit(dir_ / "DATA/USER.LST", board::user_lst({{"SYSOP", "John Smith"},
+                                                         {"MARY", "Mary Major"},
+                                                         {"THIRD", "Third User"}},
+                                                        1024));
+  }
+  test::Outcome receive(const std::string& mail, const std::vector<std::string>& args) {
+    test::spit(dir_ / "mail.eml", mail);
+    test::Child c;
+    c.cwd = dir_.path;
+    c.args = args;
+    c.stdin_path = dir_ / "mail.eml";
+    return test::run_program(kReceive, c);
+  }
+  test::TempDir dir_;
+};
+
+TEST_F(Receive, Deliver_EachShapeOfMail) {
+  int n = 0;
+  std::vector<std::pair<std::string, int>> written;  // each message and its user
+  for (const Case& k : cases()) {
+    SCOPED_TRACE(k.name);
+    const test::Outcome out = receive(k.mail, {"-f", "bounce-list@lists.example.org", k.recipient});
+    ASSERT_EQ(out.status, 0) << out.err;
+    EXPECT_EQ(out.err, "");
+    const std::string path = dir_ / ("NETMAIL/" + std::to_string(++n) + ".MSG");
+    ASSERT_TRUE(test::exists(path)) << "message " << n;
+    const std::string msg = test::slurp(path);
+    ASSERT_GT(msg.size(), 190 + kKludge.size());
+    EXPECT_EQ(field(msg, 0x00, 36), k.from);
+    EXPECT_EQ(field(msg, 0x24, 36), std::to_string(k.unum));
+    EXPECT_EQ(field(msg, 0x48, 72), k.subject);
+    EXPECT_EQ(field(msg, 0x90, 20), k.mail.find("Date:") != std::string::npos ? "01 Dec 26  10:00:00" : field(msg, 0x90, 20));
+    EXPECT_TRUE(test::same_bytes(msg.substr(0xA4, 26), std::string(22, '\0') + "\x01\0\0\0"s)) << "the words";
+    EXPECT_EQ(msg.substr(190, kKludge.size()), kKludge);
+    EXPECT_EQ(text_lines(msg), k.lines);
+    written.emplace_back(msg, k.unum);
+  }
+
+  // PTK delivers every one of them, in its default mode and as FidoNet
+  // netmail, to the user it names.
+  for (const bool fido : {false, true}) {
+    SCOPED_TRACE(fido ? "--text=fido" : "the default text");
+    std::string expected;
+    for (const auto& [msg, unum] : written) {
+      const std::string sender = field(msg, 0, 36);
+      const std::optional<std::string> fido_text = oracle::fido_text(msg.substr(190));
+      ASSERT_TRUE(fido_text.has_value());
+      expected += oracle::expected_record(unum, sender, fido ? *fido_text : oracle::converted_text(msg.substr(218)));
+    }
+    for (std::size_t i = 0; i < written.size(); ++i)
+      test::spit(dir_ / ("NETMAIL/" + std::to_string(i + 1) + ".MSG"), written[i].first);
+    test::Child run;
+    run.cwd = dir_.path;
+    if (fido) run.args = {"--text=fido"};
+    const test::Outcome ptk = test::run_ptk(run);
+    EXPECT_EQ(ptk.status, 0) << ptk.out;
+    EXPECT_TRUE(test::same_bytes(test::slurp(dir_ / "DATA/INTERNET.DAT"), expected));
+    EXPECT_EQ(test::names_in(dir_ / "NETMAIL"), std::vector<std::string>{});
+    std::remove((dir_ / "DATA/INTERNET.DAT").c_str());
+  }
+}
+
+TEST_F(Receive, Refuse_NobodyOrANumberTheRecordCannotCarry) {
+  const std::string mail = "From: a@example.org\nTo: x@bbs.example.org\nSubject: s\n\nbody\n";
+  struct Refusal {
+    std::string recipient;
+    std::string err;
+  };
+  const std::vector<Refusal> refusals = {
+      {"nobody.here@bbs.example.org", "ptk-receive: no user nobody.here on this board\n"},
+      {"300@bbs.example.org",
+       "ptk-receive: user number 300 cannot be reached: INTERNET.DAT carries users 1 to 255 only\n"},
+      {"200@bbs.example.org", "ptk-receive: no user 200 on this board\n"},  // a number past USER.LST's end
+      {"@bbs.example.org", "ptk-receive: no user in the address @bbs.example.org\n"},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(r.recipient);
+    const test::Outcome out = receive(mail, {r.recipient});
+    EXPECT_EQ(out.status, 67);
+    EXPECT_EQ(out.err, r.err);
+  }
+  EXPECT_EQ(test::names_in(dir_ / "NETMAIL"), std::vector<std::string>{});
+}
+
+TEST_F(Receive, Refuse_WhatIsNoMailOrNoCommandLine) {
+  struct Refusal {
+    std::string mail;
+    std::vector<std::string> args;
+    int status;
+  };
+  const std::vector<Refusal> refusals = {
+      {"", {"sysop@bbs.example.org"}, 65},
+      {"\n\njust text, no header at all\n", {"sysop@bbs.example.org"}, 65},
+      {"Subject: s\n\nx\n", {}, 64},
+      {"Subject: s\n\nx\n", {"a@b", "c@d"}, 64},
+      {"Subject: s\n\nx\n", {"--max-text", "10", "sysop@b"}, 64},
+      {"Subject: s\n\nx\n", {"--bogus", "sysop@b"}, 64},
+  };
+  for (const Refusal& r : refusals) {
+    SCOPED_TRACE(testing::PrintToString(r.args));
+    const test::Outcome out = receive(r.mail, r.args);
+    EXPECT_EQ(out.status, r.status);
+    EXPECT_EQ(out.err.rfind("ptk-receive: ", 0), 0u) << out.err;
+    EXPECT_EQ(std::count(out.err.begin(), out.err.end(), '\n'), 1) << out.err;
+  }
+  EXPECT_EQ(test::names_in(dir_ / "NETMAIL"), std::vector<std::string>{});
+}
+
+TEST_F(Receive, MaxText_CutAtALineEndAndSaysSo) {
+  std::string body;
+  for (int i = 0; i < 400; ++i) body += "line " + std::to_string(i) + " of a long mail\n";
+  const test::Outcome out =
+      receive("From: a@example.org\nSubject: big\n\n" + body, {"--max-text", "2000", "sysop@bbs.example.org"});
+  ASSERT_EQ(out.status, 0) << out.err;
+  const std::string msg = test::slurp(dir_ / "NETMAIL/1.MSG");
+  const std::size_t text = msg.size() - 190 - 1;
+  EXPECT_LE(text, 2000u);
+  EXPECT_GT(text, 1800u);
+  const std::vector<std::string> lines = text_lines(msg);
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2].rfind("line ", 0), 0u) << "whole lines up to the cut";
+  EXPECT_TRUE(lines.back().starts_with("[") && lines.back().ends_with(" more bytes of this mail were left out.]"))
+      << lines.back();
+}
 
 }  // namespace
