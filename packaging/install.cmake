@@ -29,15 +29,26 @@ function(ptk_install_program target name)
 endfunction()
 
 # A document compressed as Debian ships it (gzip -9n: no name, no time
-# stamp, so the same source gives the same bytes), at build time.
-find_program(PTK_GZIP gzip REQUIRED)
+# stamp, so the same source gives the same bytes), at build time, and
+# installed into `destination` as NAME.gz.  Where there is no gzip (a
+# Windows host, say) it is installed as it is.
+find_program(PTK_GZIP gzip)
+if(NOT PTK_GZIP)
+  message(WARNING "No gzip: the manual pages and the changelog are installed uncompressed")
+endif()
 set(compressed "")
-function(ptk_gzip source output)
-  add_custom_command(OUTPUT ${output}.gz
-    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${output}
-    COMMAND ${PTK_GZIP} -9nf ${output}
+function(ptk_install_gzipped source name destination)
+  if(NOT PTK_GZIP)
+    get_filename_component(base ${name} NAME)
+    install(FILES ${source} DESTINATION ${destination} RENAME ${base})
+    return()
+  endif()
+  add_custom_command(OUTPUT ${staged}/${name}.gz
+    COMMAND ${CMAKE_COMMAND} -E copy ${source} ${staged}/${name}
+    COMMAND ${PTK_GZIP} -9nf ${staged}/${name}
     DEPENDS ${source} VERBATIM)
-  set(compressed ${compressed} ${output}.gz PARENT_SCOPE)
+  install(FILES ${staged}/${name}.gz DESTINATION ${destination})
+  set(compressed ${compressed} ${staged}/${name}.gz PARENT_SCOPE)
 endfunction()
 
 ptk_install_program(PTK ptk)
@@ -61,8 +72,7 @@ if(TARGET ptk-receive)
   endif()
 endif()
 foreach(page IN LISTS pages)
-  ptk_gzip(${PROJECT_SOURCE_DIR}/man/${page}.1 ${staged}/man/${page}.1)
-  install(FILES ${staged}/man/${page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  ptk_install_gzipped(${PROJECT_SOURCE_DIR}/man/${page}.1 man/${page}.1 ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
 
 # The systemd units, with ExecStart naming ptk where this install puts it
@@ -90,8 +100,7 @@ install(FILES ${CMAKE_CURRENT_LIST_DIR}/systemd/mybbs.conf DESTINATION ${CMAKE_I
 # where Debian keeps them for every package: /usr/share/doc/ptk/copyright
 # and changelog.Debian.gz.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
-ptk_gzip(${CMAKE_CURRENT_LIST_DIR}/changelog ${staged}/changelog.Debian)
-install(FILES ${staged}/changelog.Debian.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+ptk_install_gzipped(${CMAKE_CURRENT_LIST_DIR}/changelog changelog.Debian ${CMAKE_INSTALL_DOCDIR})
 
 # What lintian is to leave unsaid about this package, each with its reason.
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
