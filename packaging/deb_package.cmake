@@ -10,6 +10,13 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "PTK developers <ptk@bbs.example.org>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Internet mail tosser for WWIV v4.23 bulletin-board systems")
 # The extended description: lines of at most 80 characters, each begun by
 # one space in the control file (cpack adds it), " ." for an empty line.
+if(TARGET ptk-receive)
+  set(receive_line "
+.
+ptk-receive, the delivery agent of a mail server (Postfix, Exim) or of
+fetchmail, hands Internet mail for the board's users to the board as
+netmail for ptk to toss.")
+endif()
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\
 Internet mail reaches a WWIV v4.23 board as FidoNet netmail: one n.MSG file
 per message in the netmail directory of the board's mailer.  ptk (also
@@ -24,7 +31,7 @@ INTERNET.DAT holds.  The systemd units ptk@.service and ptk@.timer toss a
 board every five minutes.
 .
 The programs work on the board's own files, for a board on real hardware
-with a shared disk, or one run by DOSBox or dosemu from a host directory.")
+with a shared disk, or one run by DOSBox or dosemu from a host directory.${receive_line}")
 set(CPACK_DEBIAN_PACKAGE_SECTION mail)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
