@@ -29,6 +29,11 @@ constexpr char kBeingWritten[] = "open for writing elsewhere";
 
 Result<std::string> host_of(const char* dos_path) { return host_path(dos_path); }
 
+bool is_folder(const std::string& host) {
+  const DWORD attributes = ::GetFileAttributesA(host.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
 // The descriptor that owns the handle of an open that worked.
 Result<int> adopted(const Result<HANDLE>& h) {
   if (!h) return h.status();
@@ -123,6 +128,15 @@ Status File::close() {
 Result<File> open_read(const char* dos_path, Mode mode) {
   Result<std::string> host = host_of(dos_path);
   if (!host) return host.status();
+  if (is_folder(*host)) {
+    // A folder opens, as on Linux, and its first read fails: "Is a directory".
+    Result<int> fd = adopted(win::open_file(*host, FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING,
+                                            FILE_FLAG_BACKUP_SEMANTICS));
+    if (!fd) return fd.status();
+    File f(*fd, std::move(*host), mode, true);
+    f.status_ = Status(EISDIR);
+    return f;
+  }
   Result<int> fd = adopted(win::open_file(*host, GENERIC_READ, kShareAll, OPEN_EXISTING));
   if (!fd) return fd.status();
   return File(*fd, std::move(*host), mode, true);

@@ -62,7 +62,15 @@ Status usable_directory(const char* dos_dir) {
   if (!host) return host.status();
   const std::string dir = host->empty() ? "." : *host;
   const DWORD attributes = ::GetFileAttributesA(dir.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES) return last_error();
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    const Status failure = last_error();
+    // "NETMAIL" where NETMAIL is a file: not a directory, as Linux says.
+    std::string bare = dir;
+    while (bare.size() > 1 && is_sep(bare.back())) bare.pop_back();
+    if (bare.size() < dir.size() && ::GetFileAttributesA(bare.c_str()) != INVALID_FILE_ATTRIBUTES)
+      return Status(ENOTDIR);
+    return failure;
+  }
   if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return Status(ENOTDIR);
   return {};
 }
