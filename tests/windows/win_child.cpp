@@ -105,7 +105,8 @@ Holder::Holder(const std::vector<std::string>& args) {
   std::string said;
   char c;
   DWORD n;
-  while (::ReadFile(from_child_, &c, 1, &n, nullptr) && n == 1 && c != '\n') said += c;
+  while (::ReadFile(from_child_, &c, 1, &n, nullptr) && n == 1 && c != '\n')
+    if (c != '\r') said += c;  // its C runtime writes a text line
   holding_ = said == "holding";
   if (!holding_) ADD_FAILURE() << "the holder says: " << said;
 }
