@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
-// On Windows USER.LST is read in blocks: measured under the benchmark,
-// a mapping of the list was no cheaper there than block reads (README), so
-// map_file() declines every file and SequentialReader reads blocks.  A
-// list that shrinks under the run then ends a read early, as any short
-// read does, and nothing can fault.
+// On Windows USER.LST is read in blocks: map_file() declines every file, and
+// SequentialReader reads the list as it reads a pipe on Linux.  A list that
+// shrinks under the run then ends a read early, as any short read does, and
+// nothing can fault.  Whether a mapping (CreateFileMapping, MapViewOfFile)
+// would be the cheaper of the two there has not been measured yet.
 #include "platform/file_map.h"
 #include "platform/sequential_reader.h"
 
