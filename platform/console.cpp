@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
-// Console operations on the controlling terminal.
+// Console operations as VT sequences, the same on every host; the host
+// gives the terminal they go to (console_host.h).
 #include "platform/console.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 
+#include "platform/console_host.h"
 #include "platform/dos_stdout.h"
-#include "platform/posix_io.h"
 
 namespace dos {
 
@@ -19,16 +16,15 @@ bool no_terminal = false;
 
 namespace {
 
-// The terminal, opened at the first use: -1 when there is none.
-int tty_fd = -2;
+// Whether there is a terminal, asked at the first use.
+int tty_state = -2;  // -2 not asked yet, -1 none, 0 there
 
 int tty() {
-  if (tty_fd == -2) {
-    Result<int> fd = posix::open_file("/dev/tty", O_WRONLY | O_NOCTTY);
-    tty_fd = fd ? *fd : -1;
-    if (!fd) detail::no_terminal = true;
+  if (tty_state == -2) {
+    tty_state = detail::console_open() ? 0 : -1;
+    if (tty_state < 0) detail::no_terminal = true;
   }
-  return tty_fd;
+  return tty_state;
 }
 
 // What the last cursor operations left on the screen, as long as nothing
@@ -46,10 +42,9 @@ Screen screen;
 bool unchanged() { return screen.known && screen.shown == out_shown(); }
 
 bool send(const char* bytes) {
-  const int fd = tty();
-  if (fd < 0) return false;
+  if (tty() < 0) return false;
   if (out_may_show()) out_flush();  // text before the cursor moves, in order
-  return posix::write_whole(fd, bytes, std::strlen(bytes)).ok();
+  return detail::console_write(bytes, std::strlen(bytes)).ok();
 }
 
 void note(bool at_column1, bool row_clear) {

@@ -56,9 +56,9 @@ class [[nodiscard]] Lock {
  private:
   friend class File;
   friend Result<Lock> lock_directory_of(const char* file);
-  Lock(int fd, bool owned) : fd_(fd), owned_(owned) {}
-  int fd_;
-  bool owned_;  // the descriptor is the lock's own, closed with it
+  Lock(std::intptr_t fd, bool owned) : fd_(fd), owned_(owned) {}
+  std::intptr_t fd_;  // the host's handle: a descriptor, or on Windows a HANDLE
+  bool owned_;        // the handle is the lock's own, closed with it
 };
 
 class File {
@@ -134,6 +134,8 @@ class File {
   File(int fd, std::string host, Mode mode, bool readable);
   int get_byte_slow();
   bool refill();
+  // One read of at most `size` bytes from the host: how many came (0 at the end).
+  Result<std::size_t> read_some(void* into, std::size_t size);
 
   static constexpr std::size_t kBufferSize = 65536;
 

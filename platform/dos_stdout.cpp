@@ -3,9 +3,6 @@
 // saw: none at the console, a block buffer when redirected.
 #include "platform/dos_stdout.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -14,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/posix_io.h"
+#include "platform/stdout_host.h"
 #include "platform/text_mode.h"
 
 namespace dos {
@@ -43,18 +40,12 @@ struct Out {
   bool failed = false;
 };
 
-bool leads_to_a_screen(bool terminal) {
-  if (terminal) return true;
-  struct stat st;
-  if (::fstat(STDOUT_FILENO, &st) != 0) return true;  // unknown: keep the order
-  return S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode);
-}
-
 Out& out() {
   static Out* const o = [] {
     Out* p = new Out;
-    p->terminal = ::isatty(STDOUT_FILENO) == 1;
-    p->may_show = leads_to_a_screen(p->terminal);
+    const detail::StdoutKind kind = detail::stdout_kind();
+    p->terminal = kind.terminal;
+    p->may_show = kind.may_show;
     detail::held = {p->held, p->held + kHold, p->terminal || p->may_show};
     return p;
   }();
@@ -76,7 +67,7 @@ namespace {
 // Writes `size` bytes of what is held; false, and `failed` for good, when
 // standard output refuses them.
 bool write_out(Out& o, const char* p, std::size_t size) {
-  if (!o.failed && !posix::write_whole(STDOUT_FILENO, p, size)) o.failed = true;
+  if (!o.failed && !detail::stdout_write(p, size)) o.failed = true;
   return !o.failed;
 }
 

@@ -5,10 +5,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <string>
 
 namespace dos {
 
 Status last_error(const char* step) { return Status(errno, step); }
+
+// Every failure on Linux has its errno value: this is never asked.
+std::string Status::host_words(unsigned long host_code) { return std::strerror(static_cast<int>(host_code)); }
 
 namespace posix {
 

@@ -3,7 +3,6 @@
 
 #include <cstring>
 
-#include "platform/posix_io.h"
 
 namespace dos {
 
@@ -31,7 +30,7 @@ const unsigned char* SequentialReader::block_at(std::uint64_t offset, std::size_
     std::memmove(block_.data(), block_.data() + drop, len_ - drop);
     start_ = keep_from;
     len_ -= drop;
-    Result<std::size_t> got = posix::read_some(file_.fd_, block_.data() + len_, block_.size() - len_);
+    Result<std::size_t> got = file_.read_some(block_.data() + len_, block_.size() - len_);
     if (!got) status_ = got.status();
     if (!got || *got == 0) {
       ended_ = true;

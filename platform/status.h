@@ -22,6 +22,10 @@ class [[nodiscard]] Status {
  public:
   Status() = default;  // success
   explicit Status(int code, const char* step = nullptr) : code_(code == 0 ? -1 : code), step_(step) {}
+  // A failure that the host numbers in its own way besides (a Windows
+  // error with no errno value of its own): `code` for the callers' tests,
+  // and the host's words for it in reason().
+  Status(int code, unsigned long host_code, const char* step) : Status(code, step) { host_ = host_code; }
 
   bool ok() const { return code_ == 0; }
   explicit operator bool() const { return ok(); }
@@ -31,12 +35,16 @@ class [[nodiscard]] Status {
   // The system's words for the failure, after the step when there is one:
   // "cannot write the new file: No space left on device".
   std::string reason() const {
-    const std::string words = code_ > 0 ? std::strerror(code_) : "failed";
+    const std::string words = host_ != 0 ? host_words(host_) : code_ > 0 ? std::strerror(code_) : "failed";
     return step_ != nullptr ? std::string(step_) + ": " + words : words;
   }
 
  private:
+  // The host's own words for its error number `host_code`.
+  static std::string host_words(unsigned long host_code);
+
   int code_ = 0;
+  unsigned long host_ = 0;  // the host's own number, where it has no errno value
   const char* step_ = nullptr;
 };
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 // PTK: tosses Internet mail, arrived as FidoNet netmail, into the WWIV
 // board's INTERNET.DAT for the users it is addressed to.
-#include <csignal>
 #include <cstdio>
 
 #include "common/command_line.h"
 #include "common/ptk_cfg.h"
 #include "platform/dos_file.h"
 #include "platform/dos_stdout.h"
+#include "platform/process.h"
 #include "platform/sequential_reader.h"
 #include "ptk/check.h"
 #include "ptk/config_check.h"
@@ -51,8 +51,7 @@ int main(int argc, char** argv) {
   // A full disk or a file-size limit must fail the write, which is then
   // undone, rather than kill the run in the middle of a record; and a log
   // reader that goes away must not stop the delivery.
-  std::signal(SIGXFSZ, SIG_IGN);
-  std::signal(SIGPIPE, SIG_IGN);
+  (void)dos::survive_failed_writes();
   // USER.LST is read through a mapping, which a list shortened by another
   // program must not turn into a crash; without the guard it is read in
   // blocks.

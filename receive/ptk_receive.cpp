@@ -3,16 +3,20 @@
 // one Internet mail from standard input and writes it into the netmail
 // directory as a message for the board user the recipient names, which
 // PTK then tosses.  Its exit status tells the mail server what happened.
-#include <csignal>
 #include <cstdio>
 
 #include "common/command_line.h"
+#include "platform/process.h"
 #include "receive/delivery.h"
 #include "receive/options.h"
 
 int main(int argc, char** argv) {
-  // A full disk fails the write, which is then reported.
-  std::signal(SIGXFSZ, SIG_IGN);
+  // A write past the file-size limit fails, and is then reported, rather
+  // than end the delivery half done.
+  if (const dos::Status s = dos::survive_failed_writes(); !s) {
+    std::fprintf(stderr, "ptk-receive: %s\n", s.reason().c_str());
+    return receive::kIoError;
+  }
   const cli::Program program{"ptk-receive", PTK_VERSION, receive::kUsageText};
   const receive::Options o = receive::read_options(argc, argv);
   switch (o.action) {

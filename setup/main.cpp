@@ -5,7 +5,6 @@
 // unknown option beginning with "--" is refused; other arguments are
 // ignored.  Exit status 0 after a good save, 1 when something failed (the
 // reason is on the screen or in the log), 2 for an unknown option.
-#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -14,6 +13,7 @@
 #include "platform/delay.h"
 #include "platform/dos_stdin.h"
 #include "platform/dos_stdout.h"
+#include "platform/process.h"
 #include "platform/screen.h"
 #include "setup/setup.h"
 
@@ -54,8 +54,7 @@ int main(int argc, char** argv) {
 
   // A log that goes away must not cost the save, nor a file-size limit
   // kill it half written: writes fail instead, and the save says why.
-  if (std::signal(SIGPIPE, SIG_IGN) == SIG_ERR) std::perror("setup: SIGPIPE");
-  if (std::signal(SIGXFSZ, SIG_IGN) == SIG_ERR) std::perror("setup: SIGXFSZ");
+  if (const dos::Status s = dos::survive_failed_writes(); !s) std::fprintf(stderr, "setup: %s\n", s.reason().c_str());
   // A Ctrl-C in the middle of an answer leaves the terminal as it was.
   dos::restore_terminal_on_signals();
   if (!dos::flush_at_exit()) std::perror("setup: atexit");

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 // Finding the addressee in USER.LST: by number, alias or real name.
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -159,14 +158,17 @@ TEST_F(UserOkTest, ListShortenedOrReplacedDuringTheSearchIsNeverMisread) {
   std::atomic<bool> stop{false};
   std::thread board_side([&] {
     for (int round = 0; !stop; ++round) {
-      const off_t cut = (round % 7 + 1) * 400 * 1024 + 700;  // inside a record, past its userrec
-      if (::truncate(path.c_str(), cut) != 0) return;
+      const long cut = (round % 7 + 1) * 400 * 1024 + 700;  // inside a record, past its userrec
+      std::error_code ec;
+      std::filesystem::resize_file(path, static_cast<std::uintmax_t>(cut), ec);
+      if (ec) return;
       std::this_thread::yield();
       if (round % 2 == 0) {
         test::spit(path, whole);
       } else {
         test::spit(dir_ / "USER.NEW", whole);
-        if (::rename((dir_ / "USER.NEW").c_str(), path.c_str()) != 0) return;
+        std::filesystem::rename(dir_ / "USER.NEW", path, ec);  // over the old list, on every host
+        if (ec) return;
       }
       std::this_thread::sleep_for(std::chrono::microseconds(50));  // whole for a while: lookups map it so
     }

@@ -2,6 +2,9 @@
 #include "tools/board_maker.h"
 
 #include <sys/stat.h>
+#ifdef _WIN32
+#include <direct.h>
+#endif
 
 #include <cerrno>
 #include <cstdint>
@@ -76,7 +79,12 @@ void make_dir(const std::string& path) {
   for (std::size_t i = 0; i <= path.size(); ++i) {
     if (i == path.size() || (path[i] == '/' && i > 0)) {
       part = path.substr(0, i);
-      if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+#ifdef _WIN32
+      const int made = ::_mkdir(part.c_str());
+#else
+      const int made = ::mkdir(part.c_str(), 0777);
+#endif
+      if (made != 0 && errno != EEXIST)
         throw std::runtime_error("cannot make " + part + ": " + std::strerror(errno));
     }
   }

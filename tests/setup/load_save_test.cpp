@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // The load of PTK.CFG into the form's values and the save of the values.
-#include <sys/stat.h>
+#include <filesystem>
 
 #include <cerrno>
 #include <cstdio>
@@ -83,7 +83,7 @@ TEST_F(LoadSave, LoadInfo_FindsTheNameInAnyCase) {
 }
 
 TEST_F(LoadSave, LoadInfo_ReadErrorIsAFailureWithItsReason) {
-  ASSERT_EQ(mkdir(path("PTK.CFG").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(path("PTK.CFG")));
   const dos::Result<bool> found = setup::load_info();
   ASSERT_FALSE(found);
   EXPECT_EQ(found.status().reason(), std::strerror(EISDIR));

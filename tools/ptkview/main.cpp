@@ -5,6 +5,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef _WIN32
+#include <io.h>
+#endif
 
 #include <cerrno>
 #include <cstdio>
@@ -19,6 +22,15 @@
 #include "tools/ptkview/record_reader.h"
 
 namespace {
+
+#ifdef _WIN32
+// The C runtime's binary mode: its text mode would drop the CRs of a record
+// and end the file at a Ctrl-Z.
+constexpr int kOpenFlags = O_RDONLY | O_BINARY;
+int lstat(const char* path, struct stat* st) { return ::stat(path, st); }  // no links to keep apart
+#else
+constexpr int kOpenFlags = O_RDONLY | O_CLOEXEC;
+#endif
 
 constexpr int kWhole = 0;
 constexpr int kFailed = 1;
@@ -70,7 +82,7 @@ std::string dat_in(const std::string& dir) {
   std::string path = dir.empty() ? "INTERNET.DAT" : dir + (dir.back() == '/' ? "" : "/") + "INTERNET.DAT";
   (void)dos::exact_then_case_blind(path, [](const std::string& name) -> dos::Result<int> {
     struct stat st;
-    if (::lstat(name.c_str(), &st) != 0) return dos::last_error();
+    if (lstat(name.c_str(), &st) != 0) return dos::last_error();
     return 0;
   });
   return path;
@@ -136,16 +148,29 @@ int main(int argc, char** argv) {
   bool colour = o.colour == When::always;
   if (o.colour == When::automatic) {
     const char* no_colour = std::getenv("NO_COLOR");
+#ifdef _WIN32
+    // A Windows console shows colour sequences only where a program has
+    // switched them on: --colour=always is for one that has.
+    colour = false;
+    (void)no_colour;
+#else
     colour = ::isatty(STDOUT_FILENO) == 1 && (no_colour == nullptr || *no_colour == '\0');
+#endif
   }
 
+#ifdef _WIN32
+  if (o.have_target && o.target == "-" && ::_setmode(STDIN_FILENO, O_BINARY) < 0) {
+    std::fprintf(stderr, "ptkview: cannot read standard input in binary mode: %s\n", std::strerror(errno));
+    return kFailed;
+  }
+#endif
   if (o.have_target && o.target == "-") return list(STDIN_FILENO, "standard input", colour);
 
   std::string path = o.target;
   struct stat st;
   if (!o.have_target || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) path = dat_in(path);
   int fd;
-  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  do fd = ::open(path.c_str(), kOpenFlags);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     std::fprintf(stderr, "ptkview: cannot open %s: %s\n", path.c_str(), std::strerror(errno));

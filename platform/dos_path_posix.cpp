@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// Resolution of DOS path text to host paths, with case-blind names.
+// Resolution of DOS path text to Linux paths, with case-blind names.
 //
 // The scan of a netmail directory tries tens of thousands of message numbers
 // of which most are absent, so both steps are remembered for the run:
@@ -15,6 +15,7 @@
 // lower-cased key between lookups, measured within noise, so they went.
 #include "platform/dos_path.h"
 
+#include "platform/drives.h"
 #include "platform/text_mode.h"
 
 #include <dirent.h>
@@ -59,22 +60,6 @@ Table<Resolved>& resolved_dirs() {
 }
 
 bool is_sep(char c) { return c == '\\' || c == '/'; }
-
-// Drives mapped on the command line, by upper-case letter.
-std::unordered_map<char, std::string>& mapped_drives() {
-  static std::unordered_map<char, std::string> d;
-  return d;
-}
-
-// The host directory of drive `letter` (upper case), or null.
-const char* drive_directory(char letter) {
-  auto& mapped = mapped_drives();
-  if (auto it = mapped.find(letter); it != mapped.end() && !it->second.empty()) return it->second.c_str();
-  char var[] = "PTK_DRIVE_?";
-  var[sizeof var - 2] = letter;
-  const char* dir = std::getenv(var);
-  return dir != nullptr && *dir != '\0' ? dir : nullptr;
-}
 
 std::string lower(std::string_view s) {
   std::string r(s);
@@ -167,7 +152,7 @@ Result<std::string> host_path(const char* dos_path) {
   std::string_view p = whole;
   std::string_view root;
   if (const char letter = drive_of(dos_path)) {
-    const char* dir = drive_directory(letter);
+    const char* dir = detail::drive_directory(letter);
     if (dir == nullptr) return Status(ENOENT);
     root = dir;
     while (root.size() > 1 && root.back() == '/') root.remove_suffix(1);
@@ -192,24 +177,9 @@ Result<std::string> host_path(const char* dos_path) {
   return join(it->second.host, leaf);
 }
 
-void map_drive(char letter, std::string dir) {
-  mapped_drives()[to_upper(letter)] = std::move(dir);
-  resolved_dirs().clear();  // what the drive held may have changed
-}
-
-char drive_of(const char* dos_path) {
-  const char c = dos_path[0];
-  if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) || dos_path[1] != ':') return 0;
-  return to_upper(c);
-}
-
-std::string drive_source(char letter) {
-  letter = to_upper(letter);
-  auto& mapped = mapped_drives();
-  if (auto it = mapped.find(letter); it != mapped.end() && !it->second.empty()) return "--drive";
-  if (drive_directory(letter) == nullptr) return "";
-  return std::string("PTK_DRIVE_") + letter;
-}
+namespace detail {
+void forget_resolved() { resolved_dirs().clear(); }
+}  // namespace detail
 
 Status usable_directory(const char* dos_dir) {
   if (*dos_dir == '\0') return {};

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: Apache-2.0
+// Programs run by the Windows tests as child processes (CreateProcess),
+// with their standard output caught byte for byte.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace wintest {
+
+struct Run {
+  std::string cwd = {};                // empty: the test's own
+  std::vector<std::string> args = {};  // after the program's name
+  std::vector<std::string> env = {};   // NAME=value, added, or in place of the same name
+  std::string input = {};              // standard input, whole
+};
+
+struct Ran {
+  std::string out;           // standard output, byte for byte
+  unsigned long status = 0;  // exit code
+};
+
+// Runs `exe` to its end (failing the test after 60 s).
+Ran run(const std::string& exe, const Run& r);
+
+// holder.exe, started with `args` and waited for until it says it holds
+// what it was told to (a file open for writing, a run lock, the turn at a
+// file); it lets go when this goes, or at let_go().
+class Holder {
+ public:
+  explicit Holder(const std::vector<std::string>& args);
+  ~Holder();
+  Holder(const Holder&) = delete;
+  Holder& operator=(const Holder&) = delete;
+  bool holding() const { return holding_; }
+  void let_go();
+
+ private:
+  PROCESS_INFORMATION pi_ = {};
+  HANDLE to_child_ = nullptr, from_child_ = nullptr;
+  bool holding_ = false;
+};
+
+}  // namespace wintest

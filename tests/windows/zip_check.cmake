@@ -1,0 +1,36 @@
+# SPDX-License-Identifier: Apache-2.0
+# cmake -DBUILD=build-windows -DOBJDUMP=... -P zip_check.cmake: cpack -G ZIP
+# makes the zip a sysop unpacks, with the three programs, their manual pages
+# as text, the README and the license; and the programs need no DLL beyond
+# the ones every Windows has.
+execute_process(COMMAND ${CMAKE_CPACK_COMMAND} -G ZIP WORKING_DIRECTORY ${BUILD} RESULT_VARIABLE status
+                OUTPUT_VARIABLE out ERROR_VARIABLE out)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cpack failed: ${out}")
+endif()
+file(GLOB zips ${BUILD}/ptk-*-windows-x64.zip)
+list(LENGTH zips n)
+if(NOT n EQUAL 1)
+  message(FATAL_ERROR "expected one zip, found: ${zips}")
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E tar tf ${zips} OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cannot list ${zips}")
+endif()
+foreach(name PTK.exe setup.exe ptkview.exe ptk.txt ptk-setup.txt ptkview.txt README.md LICENSE.txt)
+  if(NOT listing MATCHES "/${name}\n")
+    message(FATAL_ERROR "${name} is not in the zip:\n${listing}")
+  endif()
+endforeach()
+foreach(program PTK setup ptkview)
+  execute_process(COMMAND ${OBJDUMP} -p ${BUILD}/bin/${program}.exe OUTPUT_VARIABLE dump RESULT_VARIABLE status)
+  string(REGEX MATCHALL "DLL Name: [^\n]+" dlls "${dump}")
+  foreach(dll ${dlls})
+    string(REPLACE "DLL Name: " "" dll "${dll}")
+    string(TOUPPER "${dll}" dll)
+    if(NOT dll MATCHES "^(KERNEL32|MSVCRT|USER32|ADVAPI32)\\.DLL$")
+      message(FATAL_ERROR "${program}.exe needs ${dll}")
+    endif()
+  endforeach()
+endforeach()
+message(STATUS "${zips}:\n${listing}")
