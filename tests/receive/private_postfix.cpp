@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -181,6 +182,11 @@ void PrivatePostfix::stop() {
 
 std::string PrivatePostfix::queue() const { return run_postfix("postqueue", {"-c", conf_, "-p"}).out; }
 
+void PrivatePostfix::flush() const {
+  const Outcome o = run_postfix("postqueue", {"-c", conf_, "-f"});
+  EXPECT_EQ(o.status, 0) << "postqueue -f: " << o.err;
+}
+
 std::string PrivatePostfix::log() const { return exists(setup_.dir + "/maillog") ? slurp(setup_.dir + "/maillog") : ""; }
 
 ::testing::AssertionResult PrivatePostfix::wait_until_empty(int deadline_ms) const {
@@ -194,6 +200,26 @@ std::string PrivatePostfix::log() const { return exists(setup_.dir + "/maillog")
   }
   return ::testing::AssertionFailure() << "the queue still holds mail after " << deadline_ms << " ms:\n"
                                        << listing << "\nthe log:\n" << log();
+}
+
+::testing::AssertionResult PrivatePostfix::wait_for_log_line(const std::vector<std::string>& parts,
+                                                             int deadline_ms) const {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(deadline_ms);
+  for (;;) {
+    std::istringstream lines(log());
+    std::string line;
+    while (std::getline(lines, line)) {
+      bool all = true;
+      for (const std::string& p : parts) all = all && line.find(p) != std::string::npos;
+      if (all) return ::testing::AssertionSuccess();
+    }
+    if (std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::string wanted;
+  for (const std::string& p : parts) wanted += " \"" + p + "\"";
+  return ::testing::AssertionFailure() << "no line of the log holds" << wanted << " after " << deadline_ms
+                                       << " ms:\n" << log();
 }
 
 }  // namespace test

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace test {
 
@@ -36,8 +37,13 @@ class PrivatePostfix {
   // Whether the queue empties before the deadline; if not, what is still
   // in it and the log.
   ::testing::AssertionResult wait_until_empty(int deadline_ms) const;
+  // Whether a line of the log holds every one of `parts` before the
+  // deadline; if not, the log.
+  ::testing::AssertionResult wait_for_log_line(const std::vector<std::string>& parts, int deadline_ms) const;
   // postqueue -p: the mail still queued.
   std::string queue() const;
+  // postqueue -f: delivers the deferred mail now.
+  void flush() const;
   // Its log file, one line per event.
   std::string log() const;
 
