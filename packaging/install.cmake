@@ -30,6 +30,10 @@ if(TARGET setup)
   ptk_install_renamed(setup ptk-setup)
 endif()
 install(TARGETS ptkview RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+if(TARGET ptk-receive)
+  install(TARGETS ptk-receive RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/man/ptk-receive.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/man/ptk.1 ${PROJECT_SOURCE_DIR}/man/ptk-setup.1 ${PROJECT_SOURCE_DIR}/man/ptkview.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
