@@ -2,8 +2,9 @@
 // A real Postfix delivers mail for the board's domain through a pipe
 // transport to ptk-receive, one recipient per delivery, as the README tells
 // a sysop to set it up; PTK then tosses what arrived, and every user reads
-// the mail sent to them.  Mail for nobody on the board is bounced, and
-// nothing stays in the queue.
+// the mail sent to them.  Mail for nobody on the board is bounced; mail
+// that finds no message number free waits in the queue until PTK has
+// tossed.
 #include <gtest/gtest.h>
 
 #include <pwd.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
