@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <iostream>
 #include <random>
-#include <regex>
 #include <set>
 #include <string>
 #include <thread>
@@ -48,11 +47,18 @@ std::string big_body(std::size_t bytes, const std::string& last = "THE END") {
   return body + last + "\n";
 }
 
-// A temporary file of a delivery, as ptk-receive names it: hidden on the
-// host, never a message name.
+// A temporary file of a delivery, as ptk-receive names it, hidden on the
+// host and never a message name: ".ptk-receive-PID-N.tmp".
 bool temporary_name(const std::string& name) {
-  static const std::regex kTemporary(R"(\.ptk-receive-[0-9]+-[0-9]+\.tmp)");
-  return std::regex_match(name, kTemporary);
+  const std::string opening = ".ptk-receive-", ending = ".tmp";
+  if (!name.starts_with(opening) || !name.ends_with(ending) || name.size() <= opening.size() + ending.size())
+    return false;
+  const std::string middle = name.substr(opening.size(), name.size() - opening.size() - ending.size());
+  const std::size_t dash = middle.find('-');
+  const auto digits = [](const std::string& s) {
+    return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos;
+  };
+  return dash != std::string::npos && digits(middle.substr(0, dash)) && digits(middle.substr(dash + 1));
 }
 
 // Whether `bytes` is a whole message of this board for user 1: the header,
