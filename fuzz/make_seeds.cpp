@@ -16,9 +16,9 @@ namespace {
 constexpr char kUsage[] =
     "Usage: make_seeds DIR\n"
     "Writes the seed corpus of the fuzz targets into DIR, one directory per\n"
-    "target (cfg_fuzz, record_fuzz, fido_fuzz, lookup_fuzz, setup_fuzz), from\n"
-    "boards as the board maker makes them: make_seeds fuzz/corpus writes it\n"
-    "anew.\n"
+    "target (cfg_fuzz, record_fuzz, fido_fuzz, lookup_fuzz, setup_fuzz,\n"
+    "receive_fuzz), from boards as the board maker makes them and mails as\n"
+    "mail programs send them: make_seeds fuzz/corpus writes it anew.\n"
     "\n"
     "  --help     this text\n"
     "  --version  the version\n";
@@ -33,6 +33,34 @@ std::string lookup(unsigned reclen, unsigned maxusers, unsigned repeat, const st
                    const std::string& list) {
   return le16(reclen - 2) + le16(maxusers - 2) + static_cast<char>(repeat) +
          static_cast<char>(addressee.size()) + addressee + list;
+}
+
+// A receive input: the text's bound as the target folds it (1024 + raw),
+// the envelope sender's choice, the mail.
+std::string received(unsigned max_text, unsigned sender, const std::string& mail) {
+  return le16(max_text - 1024) + static_cast<char>(sender) + mail;
+}
+
+// A mail nested `depth` parts deep: multiparts, or mails forwarded whole.
+std::string nested(int depth, bool forwarded) {
+  std::string mail = "From: deep@example.org\nSubject: Nested\nMIME-Version: 1.0\n";
+  for (int i = 0; i < depth; ++i) {
+    char level[80];
+    if (forwarded)
+      std::snprintf(level, sizeof level, "Content-Type: message/rfc822\n\nSubject: %d\n", i);
+    else
+      std::snprintf(level, sizeof level, "Content-Type: multipart/mixed; boundary=%x\n\n--%x\n", i, i);
+    mail += level;
+  }
+  mail += "Content-Type: text/plain\n\nAt the bottom.\n";
+  if (!forwarded) {
+    for (int i = depth - 1; i >= 0; --i) {
+      char end[32];
+      std::snprintf(end, sizeof end, "--%x--\n", i);
+      mail += end;
+    }
+  }
+  return mail;
 }
 
 }  // namespace
@@ -107,6 +135,56 @@ int main(int argc, char** argv) {
                       setup_input(2, std::string(79, 'n') + "\nB\\\n300\nName\n1024\n500\n",
                                   std::string(85, 'a') + "\n" + std::string(79, 'b') + "\n"));
     board::write_file(s + "short_file_input_ends", setup_input(0, "A\\\nB\\\n", "new netmail\n"));
+
+    // receive: mails as mail programs and servers send them, and as no one should.
+    const std::string m = root + "/receive_fuzz/";
+    board::make_dir(m);
+    board::write_file(m + "plain", received(32000, 3,
+        "Return-Path: <pat@example.org>\r\nFrom: Pat Example <pat@example.org>\r\nTo: sysop@bbs.example\r\n"
+        "Date: Tue, 04 Mar 2025 10:20:30 +0100\r\nSubject: Hello\r\nMessage-ID: <1@example.org>\r\n\r\n"
+        "Hello Sysop,\r\n\r\nA plain mail.\r\n-- \r\nPat\r\n"));
+    board::write_file(m + "alternative", received(32000, 0,
+        "From: =?UTF-8?B?SsO8cmdlbiBNw7xsbGVy?= <j@example.de>\nTo: \"Sys Op\" <sysop@bbs.example>, other@x.org\n"
+        "Reply-To: list@example.de\nSubject: =?ISO-8859-1?Q?Gr=FC=DFe_aus_M=FCnchen?=\nMIME-Version: 1.0\n"
+        "Content-Type: multipart/alternative; boundary=\"alt\"\n\n--alt\n"
+        "Content-Type: text/plain; charset=utf-8; format=flowed; delsp=yes\nContent-Transfer-Encoding: 8bit\n\n"
+        "Gr\xc3\xbc\xc3\x9f Gott, this is a flowed para- \ngraph that goes on \n> and a quote \n>> deeper \n"
+        " From a stuffed line\n\n--alt\nContent-Type: text/html; charset=utf-8\n\n"
+        "<p>Gr&uuml;&szlig; <b>Gott</b></p>\n--alt--\n"));
+    board::write_file(m + "html_only", received(2000, 0,
+        "From: news@shop.example\nSubject: Offers\nContent-Type: text/html\nContent-Transfer-Encoding: quoted-printable\n\n"
+        "<html><head><meta charset=3D\"windows-1252\"><style>p{}</style><script>x()</script></head><body>"
+        "<h1>Sale</h1><p>Caf=E9 &amp; more&nbsp;<a href=3D\"http://shop.example/\">here</a><br>line<pre>  a\tb\n"
+        "  c</pre><ul><li>one<li>two</ul><table><tr><td>x<td>y</table>\n"));
+    board::write_file(m + "attachments", received(32000, 3,
+        "From: a@example.org\nSubject: Files\nMIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=m\n\n"
+        "--m\nContent-Type: text/plain; charset=iso-8859-1\nContent-Transfer-Encoding: quoted-printable\n\n"
+        "See the files=\n attached, caf=E9.\n--m\nContent-Type: application/pdf; name=\"report.pdf\"\n"
+        "Content-Disposition: attachment; filename*=UTF-8''r%C3%A9sum%C3%A9.pdf\nContent-Transfer-Encoding: base64\n\n"
+        "JVBERi0xLjQKJcfsj6IK\n--m\nContent-Type: message/rfc822\n\nFrom: b@example.org\nSubject: inner\n\ninner text\n"
+        "--m\nContent-Type: text/plain\nContent-Disposition: attachment; filename=notes.txt\n\nnotes\n--m--\n"));
+    board::write_file(m + "long_lines_small_bound", received(1024, 0,
+        "From: " + std::string(60, 'l') + "@example.org\nSubject: " + std::string(100, 's') + "\n\n" +
+        std::string(300, 'x') + "\n> > " + std::string(50, 'q') + " " + std::string(90, 'r') + "\ncontrols \x01\x02\x1b[2J\x7f\t"
+        "tab\rcr alone\r\n" + std::string(2000, 'y') + " end\n"));
+    board::write_file(m + "bounce", received(32000, 1,
+        "Subject: Undelivered Mail Returned to Sender\nContent-Type: multipart/report; report-type=delivery-status; "
+        "boundary=b\n\n--b\n\nThis is the mail system.\n--b\nContent-Type: message/delivery-status\n\n"
+        "Reporting-MTA: dns; mx.example\n--b--\n"));
+    board::write_file(m + "broken_mime", received(5000, 2,
+        "From: <>\nFrom: second@x\nSubject: =?x-nonsense?q?=FF=FE?= =?utf-8?b?////?=\nContent-Type: multipart/mixed; "
+        "boundary=\"never\"\n\n--never\nContent-Type: text/plain; charset=\"x;y\\\"z\"\nContent-Transfer-Encoding: base64\n\n"
+        "!!!not base64===\n--never\nContent-Type: text/plain; charset=utf-7\n\n+AGEAYgBj-\n--nev"));
+    board::write_file(m + "deep_multipart", received(32000, 0, nested(2000, false)));
+    board::write_file(m + "deep_forwarded", received(32000, 0, nested(2000, true)));
+    std::string huge = "From: =?utf-8?q?" + std::string(3000, 'F') + "?= <f@example.org>\nSubject:";
+    for (int i = 0; i < 1500; ++i) huge += " =?utf-8?q?w=C3=A9rd?=";
+    huge += "\n";
+    for (int i = 0; i < 1500; ++i) huge += "X-Header-" + std::to_string(i) + ": value\n";
+    huge += "To:";
+    for (int i = 0; i < 500; ++i) huge += " u" + std::to_string(i) + "@example.org,";
+    huge += "\n\nbody\n";
+    board::write_file(m + "huge_header", received(32000, 0, huge));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_seeds: %s\n", e.what());
     return 1;

@@ -21,11 +21,13 @@ namespace {
 Outcome fail(int status, std::string message) { return Outcome{status, std::move(message)}; }
 
 // What a failed write of the message tells the mail server: no room waits
-// for room, a directory the program may not write in is a file that
-// cannot be made, anything else an I/O error.
+// for room; a directory the program may not write in, or a message larger
+// than the file size the program may write (which no retry changes), is a
+// file that cannot be made; anything else an I/O error.
 int write_status(const dos::Status& why) {
   if (dos::no_room(why)) return kTryLater;
   switch (why.code()) {
+    case EFBIG:
     case EACCES:
     case EPERM:
     case EROFS:
@@ -69,7 +71,11 @@ Outcome deliver(const Options& o) {
   const dos::Result<Dropped> dropped = drop(*c, compose_netmail(message));
   if (!dropped)
     return fail(write_status(dropped.status()),
-                std::string("cannot write the message into ") + c->netmail_dir + ": " + dropped.status().reason());
+                std::string("cannot write the message into ") + c->netmail_dir + ": " + dropped.status().reason() +
+                    (dropped.status().code() == EFBIG
+                         ? ": it is larger than the file-size limit this program runs under; raise the limit or "
+                           "lower --max-text"
+                         : ""));
   if (dropped->number == 0)
     return fail(kTryLater, "every message number below the maximum search threshold (" +
                                std::to_string(c->MAX_SEARCH) + ") is taken in " + c->netmail_dir +
