@@ -49,6 +49,12 @@ class NewFile {
 // umask allows.
 Result<NewFile> create_new_file(const char* dos_dir, std::string_view tag);
 
+// Removes the temporary files of create_new_file(dos_dir, tag) that a
+// killed program left there, once they are `seconds` old: a program that is
+// still writing one has made it moments ago.  Each one that cannot be
+// removed is left for the next time.
+void remove_stale_temporaries(const char* dos_dir, std::string_view tag, long seconds);
+
 // Whether a failure is the host's "no room": a full disk or a quota.
 bool no_room(const Status& why);
 

@@ -2,10 +2,13 @@
 #include "platform/new_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdio.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <string>
+#include <vector>
 
 #include "platform/dos_path.h"
 #include "platform/posix_io.h"
@@ -86,6 +89,21 @@ Result<NewFile> create_new_file(const char* dos_dir, std::string_view tag) {
     if (fd.status().code() != EEXIST) return Status(fd.status().code(), "cannot create a new file in the directory");
   }
   return Status(EEXIST, "cannot find a free temporary name in the directory");
+}
+
+void remove_stale_temporaries(const char* dos_dir, std::string_view tag, long seconds) {
+  const Result<std::vector<std::string>> names = directory_names(dos_dir);
+  if (!names) return;
+  const std::string prefix = "." + std::string(tag) + "-";
+  const std::time_t now = std::time(nullptr);
+  for (const std::string& name : *names) {
+    if (!name.starts_with(prefix) || !name.ends_with(".tmp")) continue;
+    const Result<std::string> host = host_path((std::string(dos_dir) + name).c_str());
+    struct stat st;
+    if (!host || ::lstat(host->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (now - st.st_mtime < seconds) continue;
+    if (::unlink(host->c_str()) == 0) note_removed(*host);
+  }
 }
 
 bool no_room(const Status& why) { return why.code() == ENOSPC || why.code() == EDQUOT; }

@@ -1,16 +1,18 @@
 // SPDX-License-Identifier: Apache-2.0
-// Standard input read whole, as bytes: the mail a mail server hands a
-// delivery program.
+// Standard input kept whole, as bytes, in a file that can be read again at
+// any offset: the mail a mail server hands a delivery program, however
+// large, without holding it in memory.
 #pragma once
-
-#include <string>
 
 #include "platform/status.h"
 
 namespace dos {
 
-// Every byte of standard input up to its end; ENOMEM when it does not fit
-// in memory, the read's failure otherwise.
-Result<std::string> read_standard_input();
+// A descriptor, open for reading at offset 0, of all of standard input:
+// standard input itself when it is a regular file, else an unnamed
+// temporary file in $TMPDIR (or /tmp) it has been copied into, which goes
+// when the descriptor is closed.  The caller owns the descriptor.  A
+// temporary directory without room fails with ENOSPC or EDQUOT.
+Result<int> spool_standard_input();
 
 }  // namespace dos

@@ -11,12 +11,29 @@ namespace {
 constexpr std::size_t kFromRoom = netmail::kFromUserLen - 1;
 constexpr std::size_t kSubjectRoom = netmail::kSubjectLen - 1;
 
+// The most of a header field the text shows: a To: of hundreds of
+// addresses must not crowd the body out of the message.
+constexpr std::size_t kMostHeaderLine = 1024;
+
 // Header texts are single lines: a line end left in one becomes a blank.
 std::string one_line_cp437(const std::string& utf8) {
   std::string s = cp437(utf8, "UTF-8");
   for (char& c : s)
     if (c == '\n') c = ' ';
   return s;
+}
+
+// A header line of the text, cut where it would be too long.
+std::string header_line(const char* name, const std::string& utf8) {
+  std::string value = one_line_cp437(utf8);
+  if (value.size() > kMostHeaderLine) value = value.substr(0, kMostHeaderLine) + " ...";
+  return name + value;
+}
+
+// The envelope sender as a person reads it: a bounce has none.
+std::string envelope_text(const std::optional<std::string>& envelope_sender) {
+  if (envelope_sender && !envelope_sender->empty() && *envelope_sender != "<>") return *envelope_sender;
+  return envelope_sender ? "MAILER-DAEMON" : "unknown sender";
 }
 
 }  // namespace
@@ -29,10 +46,8 @@ std::string sender_field(const Mail& mail, const std::optional<std::string>& env
     from = address.size() <= kFromRoom || name.empty() ? address : name;
   } else if (!mail.from_name.empty()) {
     from = one_line_cp437(mail.from_name);
-  } else if (envelope_sender && !envelope_sender->empty() && *envelope_sender != "<>") {
-    from = one_line_cp437(*envelope_sender);
   } else {
-    from = envelope_sender ? "MAILER-DAEMON" : "unknown sender";
+    from = one_line_cp437(envelope_text(envelope_sender));
   }
   return from.substr(0, kFromRoom);
 }
@@ -47,16 +62,14 @@ Netmail compose(const Mail& mail, std::int16_t unum, const std::string& recipien
 
   TextBuilder text(max_text);
   text.raw(std::string_view(kKludge, sizeof kKludge - 1));
-  const std::string from = !mail.from_line.empty() ? mail.from_line
-                           : envelope_sender && !envelope_sender->empty() ? *envelope_sender
-                                                                          : std::string("MAILER-DAEMON");
-  text.line("From: " + one_line_cp437(from));
-  if (!mail.reply_to_line.empty()) text.line("Reply-To: " + one_line_cp437(mail.reply_to_line));
-  text.line("To: " + one_line_cp437(mail.to_line.empty() ? recipient : mail.to_line));
-  if (!mail.date_line.empty()) text.line("Date: " + one_line_cp437(mail.date_line));
-  text.line("Subject: " + one_line_cp437(mail.subject));
+  text.line(header_line("From: ", !mail.from_line.empty() ? mail.from_line : envelope_text(envelope_sender)));
+  if (!mail.reply_to_line.empty()) text.line(header_line("Reply-To: ", mail.reply_to_line));
+  text.line(header_line("To: ", mail.to_line.empty() ? recipient : mail.to_line));
+  if (!mail.date_line.empty()) text.line(header_line("Date: ", mail.date_line));
+  text.line(header_line("Subject: ", mail.subject));
   text.line("");
   text.lines(mail.body);
+  text.leave_out(mail.body_unread);
   m.text = text.finish();
   return m;
 }

@@ -50,9 +50,9 @@ Outcome deliver(const Options& o) {
   if (!c) return fail(kConfig, std::string("cannot read PTK.CFG: ") + c.status().reason());
   if (const std::string why = cfg::refusal(*c); !why.empty()) return fail(kConfig, "PTK.CFG: " + why);
 
-  const dos::Result<std::string> input = dos::read_standard_input();
-  if (!input) return fail(input.status().code() == ENOMEM ? kTryLater : kIoError, input.status().reason());
-  const std::optional<Mail> mail = read_mail(*input);
+  const dos::Result<int> input = dos::spool_standard_input();
+  if (!input) return fail(dos::no_room(input.status()) ? kTryLater : kIoError, input.status().reason());
+  const std::optional<Mail> mail = read_mail_from(*input);
   if (!mail) return fail(kNotMail, "the input is no mail: it has no header fields");
 
   const std::string local = local_part(o.recipient);

@@ -18,7 +18,17 @@ int free_number(const std::vector<bool>& present, long highest, int max_search) 
   return 0;
 }
 
+namespace {
+
+constexpr char kTag[] = "ptk-receive";
+// A delivery writes its temporary file in moments; one an hour old was left
+// by a delivery that was killed.
+constexpr long kStaleSeconds = 3600;
+
+}  // namespace
+
 dos::Result<Dropped> drop(const cfg::Config& c, std::string_view message) {
+  dos::remove_stale_temporaries(c.netmail_dir, kTag, kStaleSeconds);
   const dos::Result<std::vector<std::string>> names = dos::directory_names(c.netmail_dir);
   if (!names) return dos::Status(names.status().code(), "cannot list the netmail directory");
   std::vector<bool> present(static_cast<std::size_t>(c.MAX_SEARCH > 0 ? c.MAX_SEARCH : 0), false);
@@ -32,7 +42,7 @@ dos::Result<Dropped> drop(const cfg::Config& c, std::string_view message) {
   int x = free_number(present, highest, c.MAX_SEARCH);
   if (x == 0) return Dropped{};
 
-  dos::Result<dos::NewFile> file = dos::create_new_file(c.netmail_dir, "ptk-receive");
+  dos::Result<dos::NewFile> file = dos::create_new_file(c.netmail_dir, kTag);
   if (!file) return file.status();
   if (const dos::Status s = file->write_and_flush(message); !s) return s;
   for (; x != 0; x = free_number(present, highest, c.MAX_SEARCH)) {

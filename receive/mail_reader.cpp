@@ -56,13 +56,9 @@ class Unref {
   gpointer p_;
 };
 
-}  // namespace
-
-std::optional<Mail> read_mail(std::string_view bytes) {
-  static const bool ready = (g_mime_init(), true);
-  (void)ready;
-  GMimeStream* stream =
-      g_mime_stream_mem_new_with_buffer(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+// The mail in `stream`; the parser's parts refer to the stream rather than
+// copy it.
+std::optional<Mail> parse(GMimeStream* stream) {
   Unref stream_ref(stream);
   GMimeParser* parser = g_mime_parser_new_with_stream(stream);
   Unref parser_ref(parser);
@@ -86,8 +82,27 @@ std::optional<Mail> read_mail(std::string_view bytes) {
   m.subject = one_line(text_or_empty(g_mime_message_get_subject(message)));
   m.date_line = one_line(text_or_empty(g_mime_object_get_header(top, "Date")));
   if (GDateTime* date = g_mime_message_get_date(message)) m.date = static_cast<std::time_t>(g_date_time_to_unix(date));
-  m.body = body_text(g_mime_message_get_mime_part(message));
+  Body body = body_text(g_mime_message_get_mime_part(message));
+  m.body = std::move(body.text);
+  m.body_unread = body.unread;
   return m;
+}
+
+void init_gmime() {
+  static const bool ready = (g_mime_init(), true);
+  (void)ready;
+}
+
+}  // namespace
+
+std::optional<Mail> read_mail(std::string_view bytes) {
+  init_gmime();
+  return parse(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+}
+
+std::optional<Mail> read_mail_from(int fd) {
+  init_gmime();
+  return parse(g_mime_stream_fs_new(fd));
 }
 
 }  // namespace receive

@@ -29,16 +29,36 @@ std::string mime_type(GMimeObject* o) {
   return t;
 }
 
-// The decoded bytes of a leaf part's content.
-std::string decoded(GMimePart* part) {
+// The most of a text part that is read: far more than any text the board
+// gets, whatever --max-text says, and little enough to hold in memory.
+constexpr std::size_t kMostTextRead = 4 * 1024 * 1024;
+
+// The content of a leaf part decoded from its transfer encoding: its first
+// `most` bytes, and how many bytes it has in all when `count` asks for it
+// (the part is then read to its end, in pieces, and kept no further).
+std::string decoded(GMimePart* part, std::size_t most, std::size_t* count = nullptr) {
   GMimeDataWrapper* content = g_mime_part_get_content(part);
   if (content == nullptr) return {};
-  GMimeStream* mem = g_mime_stream_mem_new();
-  g_mime_data_wrapper_write_to_stream(content, mem);
-  GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(mem));
-  std::string s(reinterpret_cast<const char*>(bytes->data), bytes->len);
-  g_object_unref(mem);
-  return s;
+  GMimeStream* raw = g_mime_data_wrapper_get_stream(content);
+  if (raw == nullptr || g_mime_stream_reset(raw) != 0) return {};
+  GMimeStream* filtered = g_mime_stream_filter_new(raw);
+  const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
+  if (encoding != GMIME_CONTENT_ENCODING_DEFAULT) {
+    GMimeFilter* decoder = g_mime_filter_basic_new(encoding, FALSE);
+    g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered), decoder);
+    g_object_unref(decoder);
+  }
+  std::string bytes;
+  std::size_t total = 0;
+  char buffer[16 * 1024];
+  for (gssize n; (count != nullptr || bytes.size() < most) && (n = g_mime_stream_read(filtered, buffer, sizeof buffer)) > 0;) {
+    const auto got = static_cast<std::size_t>(n);
+    total += got;
+    if (bytes.size() < most) bytes.append(buffer, got < most - bytes.size() ? got : most - bytes.size());
+  }
+  g_object_unref(filtered);
+  if (count != nullptr) *count = total;
+  return bytes;
 }
 
 std::string size_text(std::size_t n) {
@@ -77,9 +97,13 @@ void name_attachment(GMimeObject* o, std::size_t size, std::string& out) {
   out += line + "\n";
 }
 
-std::string leaf_text(GMimePart* part) {
+// The text of a text part; what is past the most that is read counts as
+// `unread`.
+std::string leaf_text(GMimePart* part, std::size_t& unread) {
   GMimeObject* o = GMIME_OBJECT(part);
-  const std::string bytes = decoded(part);
+  std::size_t size = 0;
+  const std::string bytes = decoded(part, kMostTextRead, &size);
+  unread += size - bytes.size();
   const std::string charset = text_or_empty(g_mime_object_get_content_type_parameter(o, "charset"));
   if (is_type(o, "text", "html")) return cp437(html_text(bytes, charset), "UTF-8");
   std::string text = cp437(bytes, charset);
@@ -96,11 +120,11 @@ bool attachment(GMimeObject* o) {
   return d != nullptr && g_mime_content_disposition_is_attachment(d);
 }
 
-void walk(GMimeObject* o, int depth, std::string& out);
+void walk(GMimeObject* o, int depth, Body& out);
 
 // The one part of an alternative that is shown: the plain text, else the
 // HTML, else the first that holds either.
-void alternative(GMimeMultipart* m, int depth, std::string& out) {
+void alternative(GMimeMultipart* m, int depth, Body& out) {
   const int n = g_mime_multipart_get_count(m);
   GMimeObject* chosen = nullptr;
   for (const char* sub : {"plain", "html"}) {
@@ -118,10 +142,10 @@ void alternative(GMimeMultipart* m, int depth, std::string& out) {
   if (chosen != nullptr) walk(chosen, depth + 1, out);
 }
 
-void walk(GMimeObject* o, int depth, std::string& out) {
+void walk(GMimeObject* o, int depth, Body& out) {
   if (o == nullptr) return;
   if (depth > kMostDepth) {
-    name_attachment(o, 0, out);
+    name_attachment(o, 0, out.text);
     return;
   }
   if (GMIME_IS_MULTIPART(o)) {
@@ -137,22 +161,24 @@ void walk(GMimeObject* o, int depth, std::string& out) {
     g_mime_object_write_to_stream(o, nullptr, mem);
     const auto size = static_cast<std::size_t>(GMIME_STREAM_NULL(mem)->written);
     g_object_unref(mem);
-    name_attachment(o, size, out);
+    name_attachment(o, size, out.text);
     return;
   }
   if (!GMIME_IS_PART(o)) return;
   GMimePart* part = GMIME_PART(o);
   if (!attachment(o) && (is_type(o, "text", "plain") || is_type(o, "text", "html"))) {
-    append_block(out, leaf_text(part));
+    append_block(out.text, leaf_text(part, out.unread));
     return;
   }
-  name_attachment(o, decoded(part).size(), out);
+  std::size_t size = 0;
+  decoded(part, 0, &size);
+  name_attachment(o, size, out.text);
 }
 
 }  // namespace
 
-std::string body_text(GMimeObject* body) {
-  std::string out;
+Body body_text(GMimeObject* body) {
+  Body out;
   walk(body, 0, out);
   return out;
 }

@@ -16,7 +16,12 @@ constexpr int kMostDepth = 32;
 // their charset and joined where format=flowed; of a multipart/alternative
 // the plain text, else the HTML as text; every attachment (a part with an
 // attachment disposition or of a type that is not text) as one line
-// "[attachment: NAME, TYPE, SIZE, not delivered]".
-std::string body_text(GMimeObject* body);
+// "[attachment: NAME, TYPE, SIZE, not delivered]".  Of a text part the
+// first 4 MB are read, far more than a board's text holds.
+struct Body {
+  std::string text;
+  std::size_t unread = 0;  // bytes of text parts past the most that is read of each
+};
+Body body_text(GMimeObject* body);
 
 }  // namespace receive

@@ -36,6 +36,9 @@ class TextBuilder {
   // LF counts as a line.
   void lines(std::string_view text);
 
+  // Counts `n` more bytes of the mail as left out.
+  void leave_out(std::size_t n) { left_out_ += n; }
+
   // The text, ending with the line about what was left out when anything
   // was.
   std::string finish();

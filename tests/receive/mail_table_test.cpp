@@ -288,4 +288,27 @@ TEST_F(Receive, MaxText_CutAtALineEndAndSaysSo) {
       << lines.back();
 }
 
+// A bounce (the empty envelope sender) without From: is from MAILER-DAEMON,
+// in the header and in the text alike; a To: of hundreds of addresses is
+// cut, so that the body still has its room.
+TEST_F(Receive, Deliver_ABounceAndAHugeToLine) {
+  std::string to;
+  for (int i = 0; i < 300; ++i) to += (i > 0 ? ", " : "") + std::string("reader") + std::to_string(i) + "@example.org";
+  const test::Outcome out =
+      receive("To: " + to + "\nSubject: Undeliverable\n\nThe body.\n", {"-f", "<>", "sysop@bbs.example.org"});
+  ASSERT_EQ(out.status, 0) << out.err;
+  const std::string msg = test::slurp(dir_ / "NETMAIL/1.MSG");
+  EXPECT_EQ(field(msg, 0, 36), "MAILER-DAEMON");
+  const std::vector<std::string> lines = text_lines(msg);
+  ASSERT_GE(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "From: MAILER-DAEMON");
+  EXPECT_EQ(lines.back(), "The body.");
+  std::string to_text;  // the To: field as the wrapped lines give it back
+  for (std::size_t i = 1; i < lines.size() && !lines[i].starts_with("Subject: "); ++i)
+    to_text += (to_text.empty() ? "" : " ") + lines[i];
+  EXPECT_TRUE(to_text.starts_with("To: reader0@example.org, reader1@example.org")) << to_text;
+  EXPECT_TRUE(to_text.ends_with(" ...")) << to_text;
+  EXPECT_LT(to_text.size(), 1100u);
+}
+
 }  // namespace

@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <random>
 #include <set>
@@ -473,6 +474,77 @@ TEST_F(ReceiveFault, ManyDeliveriesAtOnce) {
     }
     EXPECT_EQ(seen.size(), static_cast<std::size_t>(kAtOnce)) << round.what;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// What kills left behind goes once it is an hour old: a delivery running
+// now made its temporary file moments ago, and a file of another program
+// is not ours to touch.
+TEST_F(ReceiveFault, LeftoverTemporaryFilesGoOnceStale) {
+  const std::string stale = ".ptk-receive-99999-0.tmp", fresh = ".ptk-receive-99999-1.tmp",
+                    other = ".other-99999-0.tmp";
+  for (const std::string& name : {stale, fresh, other}) test::spit(dir_ / ("NETMAIL/" + name), "part of a mail");
+  const auto hours_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+  std::filesystem::last_write_time(dir_ / ("NETMAIL/" + stale), hours_ago);
+  std::filesystem::last_write_time(dir_ / ("NETMAIL/" + other), hours_ago);
+
+  const test::Outcome o = receive();
+  ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(netmail(), (std::vector<std::string>{other, fresh, "1.MSG"}));
+}
+
+// A mail far larger than memory need hold, through a pipe as a mail server
+// gives it: its attachment is counted and its text cut, and the program's
+// memory stays a fraction of the mail's size.
+TEST_F(ReceiveFault, AMailOfAnySizeTakesLittleMemory) {
+  std::string text;
+  while (text.size() < 8u << 20) text += "A line of a very long text part, repeated until it is megabytes long.\n";
+  // Written a piece at a time, so that the test itself never holds it: a
+  // child counts its parent's memory as its own until its exec.
+  std::size_t mail_size = 0;
+  {
+    std::ofstream f(dir_ / "mail", std::ios::binary);
+    const auto put = [&](const std::string& piece) {
+      f << piece;
+      mail_size += piece.size();
+    };
+    put(kMailer.substr(0, kMailer.size() - 1));
+    put("MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=B\n\n--B\nContent-Type: text/plain\n\n");
+    put(text);
+    put("--B\nContent-Type: application/octet-stream\n"
+        "Content-Disposition: attachment; filename=disk.img\nContent-Transfer-Encoding: base64\n\n");
+    const std::string line = std::string(76, 'A') + "\n";  // 57 zero bytes
+    for (std::size_t i = 0; i < (96u << 20) / 57; ++i) put(line);
+    put("--B--\n");
+    ASSERT_TRUE(f.flush()) << "cannot write the mail";
+  }
+
+  test::Child c{dir_.path};
+  c.args = {"-c", "cat mail | \"$0\" sysop@bbs.example", kReceive};
+  // Under AddressSanitizer freed memory is held back in a quarantine of up
+  // to 256 MB, which would count as the program's own.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  c.env = {std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") + "quarantine_size_mb=0"};
+  const test::Outcome o = test::run_program("/bin/sh", c);
+  ASSERT_EQ(o.status, 0) << o.err;
+  const std::string msg = test::slurp(dir_ / "NETMAIL/1.MSG");
+  EXPECT_LE(msg.size(), 190u + 32000 + 1);
+  const std::string kept = msg.substr(190, msg.size() - 191);
+  // The text part is 8 MB: all of it that the message does not show is
+  // counted as left out (and so is the line naming the attachment, which
+  // came after it).
+  const std::size_t from = kept.find("\r\r") + 2;  // after the empty line that ends the header lines
+  const std::size_t note = kept.rfind("\r[");
+  ASSERT_NE(note, std::string::npos) << show(kept.substr(kept.size() - 80));
+  const std::size_t shown = note - from + 1;
+  const std::size_t counted = std::strtoul(kept.c_str() + note + 2, nullptr, 10);
+  EXPECT_TRUE(kept.ends_with(" more bytes of this mail were left out.]\r")) << show(kept.substr(kept.size() - 80));
+  EXPECT_GE(counted, text.size() - shown);
+  EXPECT_LE(counted, text.size() - shown + 100);
+  EXPECT_LT(o.peak_kb, static_cast<long>(mail_size / 1024 / 3)) << "for a mail of " << mail_size / 1024 << " KB";
 }
 
 }  // namespace
