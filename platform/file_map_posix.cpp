@@ -88,7 +88,8 @@ bool map_current(FileMap& m) {
 
 }  // namespace
 
-Status guard_mappings() {
+Status guard_mappings(Mapping use) {
+  (void)use;  // both map: a mapped pass is the cheaper here
   if (handler_installed) return {};
   struct sigaction sa = {};
   sa.sa_sigaction = on_sigbus;
