@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The mapping, its growth and release, and the guard against a shortened file.
 #include "platform/file_map.h"
+#include "platform/sequential_reader.h"
 
 #include <sys/mman.h>
 #include <sys/stat.h>
