@@ -12,6 +12,7 @@
 #include "platform/dos_file.h"
 #include "platform/sequential_reader.h"
 #include "tests/test_support.h"
+#include "tests/windows/win_child.h"
 
 namespace {
 
@@ -101,45 +102,22 @@ TEST_F(ListReads, MappedTheBoardCannotShortenTheListAndItsGrowthIsRead) {
   EXPECT_EQ(cut_to(path_, kSize / 2), 0u);  // once the view is gone
 }
 
-// The Linux path of a file under wine, or empty on Windows itself.
-std::string unix_path_of(const std::string& path) {
-  using ToUnix = char* (*)(const wchar_t*);
-  const HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
-  const auto to_unix = kernel != nullptr ? reinterpret_cast<ToUnix>(reinterpret_cast<void (*)()>(
-                                               ::GetProcAddress(kernel, "wine_get_unix_file_name")))
-                                         : nullptr;
-  if (to_unix == nullptr) return "";
-  const std::wstring wide(path.begin(), path.end());
-  char* name = to_unix(wide.c_str());
-  if (name == nullptr) return "";
-  std::string unix_name = name;
-  ::HeapFree(::GetProcessHeap(), 0, name);
-  return unix_name;
-}
-
-// Starts a Linux program, which wine runs as it is (a child it does not
-// follow: its end and exit code are not seen); false when it cannot.
-bool start_linux(const std::string& program, std::string command_line) {
-  STARTUPINFOA si = {};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi;
-  if (!::CreateProcessA(program.c_str(), command_line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    ADD_FAILURE() << "cannot start " << program << ": error " << ::GetLastError();
-    return false;
-  }
-  ::CloseHandle(pi.hThread);
-  ::CloseHandle(pi.hProcess);
-  return true;
-}
-
 TEST_F(ListReads, MappedACutWindowsDoesNotSeeEndsTheReadWithoutAFault) {
-  const std::string unix_name = unix_path_of(path_);
+  const std::string unix_name = wintest::unix_path_of(path_);
   if (unix_name.empty()) GTEST_SKIP() << "needs wine, whose Linux side can cut a mapped file";
   start(dos::Mapping::always);
   EXPECT_EQ(byte_at(100), expected(100));
   const std::uint64_t cut = 2 * dos::kMapStep + 123;
-  ASSERT_TRUE(start_linux("Z:\\usr\\bin\\truncate", "truncate -s " + std::to_string(cut) + " " + unix_name));
-  for (int waited = 0; reader_->reaches(cut + 1) && waited < 200; ++waited) ::Sleep(50);
+  static std::uint64_t size_now;
+  size_now = 0;
+  const auto cut_seen = [](const std::string& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return false;
+    size_now = (std::uint64_t{data.nFileSizeHigh} << 32) | data.nFileSizeLow;
+    return size_now != kSize;
+  };
+  ASSERT_TRUE(wintest::run_linux({"/usr/bin/truncate", "-s", std::to_string(cut), unix_name}, cut_seen, path_));
+  ASSERT_EQ(size_now, cut);
   EXPECT_EQ(byte_at(cut - 1), expected(cut - 1));
   EXPECT_FALSE(reader_->reaches(cut + 1));  // past the new end on its last page: zeros, and the length tells
   EXPECT_EQ(byte_at(cut + 8192), -1);       // a page that is gone: the fault, caught
