@@ -44,7 +44,7 @@ extern "C" void on_ending_signal(int sig) {
   errno = e;
 }
 
-void catch_signal(int sig, void (*handler)(int), int flags);
+Status catch_signal(int sig, void (*handler)(int), int flags);
 
 extern "C" void on_stop_signal(int) {
   const int e = errno;
@@ -58,22 +58,25 @@ extern "C" void on_stop_signal(int) {
   sigaddset(&stop, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &stop, nullptr);
   // ... and on SIGCONT take up the read where it was.
-  catch_signal(SIGTSTP, on_stop_signal, SA_RESTART);
+  (void)catch_signal(SIGTSTP, on_stop_signal, SA_RESTART);  // as it was a moment ago
   if (was_reading && set_terminal(reading_settings) == 0) altered = 1;
   errno = e;
 }
 
 // Installs `handler` unless the signal is ignored or already handled: an
 // ignored SIGHUP (nohup) or SIGINT (a background job) stays ignored.
-void catch_signal(int sig, void (*handler)(int), int flags) {
+Status catch_signal(int sig, void (*handler)(int), int flags) {
+  static constexpr char kSetting[] = "cannot have a signal put the terminal back";
   struct sigaction old;
-  if (sigaction(sig, nullptr, &old) != 0 || old.sa_handler != SIG_DFL) return;
+  if (sigaction(sig, nullptr, &old) != 0) return last_error(kSetting);
+  if (old.sa_handler != SIG_DFL) return {};
   struct sigaction sa;
   std::memset(&sa, 0, sizeof sa);
   sa.sa_handler = handler;
   sigemptyset(&sa.sa_mask);
   sa.sa_flags = flags;
-  sigaction(sig, &sa, nullptr);
+  if (sigaction(sig, &sa, nullptr) != 0) return last_error(kSetting);
+  return {};
 }
 
 }  // namespace
@@ -115,9 +118,10 @@ Result<std::size_t> stdin_read(unsigned char* into, std::size_t size) {
 
 }  // namespace detail
 
-void restore_terminal_on_signals() {
-  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) catch_signal(sig, on_ending_signal, SA_RESETHAND | SA_RESTART);
-  catch_signal(SIGTSTP, on_stop_signal, SA_RESTART);
+Status restore_terminal_on_signals() {
+  for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT})
+    if (Status s = catch_signal(sig, on_ending_signal, SA_RESETHAND | SA_RESTART); !s) return s;
+  return catch_signal(SIGTSTP, on_stop_signal, SA_RESTART);
 }
 
 }  // namespace dos

@@ -59,6 +59,9 @@ Result<std::size_t> stdin_read(unsigned char* into, std::size_t size) {
 
 }  // namespace detail
 
-void restore_terminal_on_signals() { ::SetConsoleCtrlHandler(on_ending_event, TRUE); }
+Status restore_terminal_on_signals() {
+  if (!::SetConsoleCtrlHandler(on_ending_event, TRUE)) return last_error("cannot have Ctrl-C put the console back");
+  return {};
+}
 
 }  // namespace dos

@@ -15,8 +15,10 @@
 // last page read as zeros without a signal; file_reaches() tells a caller
 // whether the file still holds what it read.
 //
-// The mapping is the Linux half of SequentialReader, which is what the rest
-// of the tree uses.
+// On Windows the guard is a handler of the in-page error, and Windows
+// itself refuses to shorten a mapped file (file_map_windows.cpp).  The
+// mapping is one half of SequentialReader, which is what the rest of the
+// tree uses.
 #pragma once
 
 #include <atomic>

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The mapping, its growth and release, and the guard against a shortened file.
 #include "platform/file_map.h"
+#include "platform/sequential_reader.h"
 
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -88,7 +89,8 @@ bool map_current(FileMap& m) {
 
 }  // namespace
 
-Status guard_mappings() {
+Status guard_mappings(Mapping use) {
+  (void)use;  // both map: a mapped pass is the cheaper here
   if (handler_installed) return {};
   struct sigaction sa = {};
   sa.sa_sigaction = on_sigbus;

@@ -1,32 +1,197 @@
 // SPDX-License-Identifier: Apache-2.0
-// On Windows USER.LST is read in blocks: map_file() declines every file, and
-// SequentialReader reads the list as it reads a pipe on Linux.  A list that
-// shrinks under the run then ends a read early, as any short read does, and
-// nothing can fault.  Whether a mapping (CreateFileMapping, MapViewOfFile)
-// would be the cheaper of the two there has not been measured yet.
+// The mapping on Windows: one view of the file (CreateFileMapping,
+// MapViewOfFile), mapped anew when the file has grown, and the guard
+// against a file shortened under it.  PTK does not use it there: USER.LST
+// is read in blocks (guard_mappings(Mapping::where_cheaper)), for two
+// reasons.
+//
+// It is no cheaper.  ptk_lookup_time, under wine 8.0 on Linux, a list of
+// 32,766 users of 1,024 bytes (32 MB, in the page cache), lookups of an
+// addressee nobody is, eleven runs of each way taken by turns, 30 lookups
+// a run: a lookup took 2.11 ms in blocks and 2.28 ms mapped (the medians
+// of the runs' medians; ranges 1.88-2.36 and 1.90-2.75), the mapping 1.08
+// times the blocks.  Not measured on Windows itself.
+//
+// And Windows keeps a mapped file from being shortened: SetEndOfFile below
+// the end of a mapped view fails with ERROR_USER_MAPPED_FILE, for every
+// program, as long as the view is mapped (seen under wine too), so the
+// board's own rewrite of USER.LST would fail while PTK reads it.  Read in
+// blocks, the list may be cut under a lookup, which then ends at the new
+// end.
+//
+// Only what Windows does not see can cut a mapped file (a file server's
+// other clients; under wine, a Linux program).  A touch of a page that has
+// gone then raises an in-page error (wine reports an access violation);
+// the handler that guard_mappings(Mapping::always) installs puts zero
+// pages in place of the view and marks it, so the read reports the end of
+// the file instead of ending the program, as on Linux.
+#include <cerrno>
+
 #include "platform/file_map.h"
 #include "platform/sequential_reader.h"
+#include "platform/win_io.h"
 
 namespace dos {
 namespace detail {
 volatile std::sig_atomic_t map_cut = 0;
-
-const unsigned char* map_at_slow(FileMap& m, std::uint64_t offset, std::size_t n) {
-  (void)m, (void)offset, (void)n;
-  return nullptr;
-}
 }  // namespace detail
 
-Status guard_mappings() { return {}; }
+namespace {
+
+// The view being read, for the handler.  One at a time: the tosser reads
+// one list at a time in one thread.
+unsigned char* volatile guarded_base = nullptr;
+volatile std::size_t guarded_size = 0;
+volatile LONG zeroed = 0;  // the view was given up for zero pages
+PVOID handler = nullptr;
+bool mapping = false;  // files are mapped (guard_mappings())
+
+// A touch of a page of the view that the file no longer holds: the view
+// replaced by zero pages at the same addresses, so the copy finishes, and
+// the mark.  Anything else goes on to the handlers after us.
+LONG CALLBACK on_page_error(EXCEPTION_POINTERS* e) {
+  const EXCEPTION_RECORD* r = e->ExceptionRecord;
+  if (r->ExceptionCode != EXCEPTION_IN_PAGE_ERROR && r->ExceptionCode != EXCEPTION_ACCESS_VIOLATION)
+    return EXCEPTION_CONTINUE_SEARCH;
+  if (r->NumberParameters < 2) return EXCEPTION_CONTINUE_SEARCH;
+  auto* const at = reinterpret_cast<unsigned char*>(r->ExceptionInformation[1]);
+  unsigned char* const base = guarded_base;
+  const std::size_t size = guarded_size;
+  if (base == nullptr || at < base || at >= base + size || zeroed != 0) return EXCEPTION_CONTINUE_SEARCH;
+  if (!::UnmapViewOfFile(base)) return EXCEPTION_CONTINUE_SEARCH;
+  if (::VirtualAlloc(base, size, MEM_RESERVE | MEM_COMMIT, PAGE_READONLY) != base) {
+    // The addresses were taken in between: the fault takes its course.
+    guarded_base = nullptr;
+    guarded_size = 0;
+    return EXCEPTION_CONTINUE_SEARCH;
+  }
+  ::InterlockedExchange(&zeroed, 1);
+  detail::map_cut = 1;
+  return EXCEPTION_CONTINUE_EXECUTION;
+}
+
+void drop_mapping(FileMap& m) {
+  guarded_base = nullptr;
+  guarded_size = 0;
+  if (m.base != nullptr) {
+    void* const p = const_cast<unsigned char*>(m.base);
+    if (::InterlockedExchange(&zeroed, 0) != 0)
+      ::VirtualFree(p, 0, MEM_RELEASE);
+    else
+      ::UnmapViewOfFile(p);
+  }
+  m.base = nullptr;
+  m.size = m.readable = 0;
+}
+
+// Maps the file as far as it reaches now (`file_size` bytes, up to the
+// limit).  False with `err` set when the system refuses; a file of no
+// bytes maps to nothing.
+bool map_size(FileMap& m, std::uint64_t file_size) {
+  std::uint64_t size = file_size;
+  if (size > m.limit) size = m.limit;
+  if (size <= m.size) return true;
+  if (size > SIZE_MAX) {
+    m.err = Status(ENOMEM);
+    return false;
+  }
+  drop_mapping(m);
+  const HANDLE file = win::handle_of(m.fd);
+  const HANDLE section = ::CreateFileMappingA(file, nullptr, PAGE_READONLY, static_cast<DWORD>(size >> 32),
+                                              static_cast<DWORD>(size & 0xFFFFFFFFu), nullptr);
+  if (section == nullptr) {
+    m.err = last_error();
+    return false;
+  }
+  void* p = ::MapViewOfFile(section, FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(size));
+  const Status view_failure = p == nullptr ? last_error() : Status();
+  // The view holds the section for as long as it is mapped.
+  ::CloseHandle(section);
+  if (p == nullptr) {
+    m.err = view_failure;
+    return false;
+  }
+  m.base = static_cast<const unsigned char*>(p);
+  m.size = m.readable = size;
+  detail::map_cut = 0;
+  guarded_size = static_cast<std::size_t>(size);
+  guarded_base = static_cast<unsigned char*>(p);
+  return true;
+}
+
+bool map_current(FileMap& m) {
+  const Result<std::uint64_t> size = win::file_size(win::handle_of(m.fd));
+  if (!size) {
+    m.err = size.status();
+    return false;
+  }
+  return map_size(m, *size);
+}
+
+}  // namespace
+
+Status guard_mappings(Mapping use) {
+  mapping = false;
+  if (use == Mapping::where_cheaper) return {};  // blocks: see above
+  if (handler == nullptr) handler = ::AddVectoredExceptionHandler(1, on_page_error);
+  if (handler == nullptr) return Status(ENOMEM, "cannot add the handler of a shortened mapping");
+  mapping = true;
+  return {};
+}
 
 Status map_file(FileMap& m, int fd, std::uint64_t limit) {
   m = FileMap{};
-  (void)fd, (void)limit;
-  return Status(ENODEV);
+  m.fd = fd;
+  m.limit = limit;
+  const HANDLE file = win::handle_of(fd);
+  if (file == INVALID_HANDLE_VALUE) return Status(EBADF);
+  ::SetLastError(NO_ERROR);
+  if (::GetFileType(file) != FILE_TYPE_DISK) {
+    if (::GetLastError() != NO_ERROR) return last_error();
+    return Status(ENODEV);
+  }
+  if (!mapping) return Status(ENODEV);
+  if (!map_current(m)) {
+    const Status failure = m.err;
+    drop_mapping(m);
+    return failure;
+  }
+  return {};
 }
 
-void unmap_file(FileMap& m) { m = FileMap{}; }
+void unmap_file(FileMap& m) {
+  drop_mapping(m);
+  m.fd = -1;
+}
 
-bool file_reaches(const FileMap& m, std::uint64_t end) { return m.size >= end; }
+namespace detail {
+
+const unsigned char* map_at_slow(FileMap& m, std::uint64_t offset, std::size_t n) {
+  if (m.cut || !m.err) return nullptr;
+  if (offset + n > m.size) {
+    // Past the view: the file may have grown since it was mapped.
+    if (offset + n > m.limit || !map_current(m) || offset + n > m.size) return nullptr;
+    m.kept = offset / kMapStep * kMapStep;
+  }
+  if (offset >= m.kept + kMapStep) {
+    // The pages passed leave the working set (an unlocked range's unlock
+    // does that, and says it was not locked).
+    const std::uint64_t to = offset / kMapStep * kMapStep;
+    if (!::VirtualUnlock(const_cast<unsigned char*>(m.base) + m.kept, static_cast<SIZE_T>(to - m.kept))) {
+      // ERROR_NOT_LOCKED is the usual answer; otherwise they stay in the
+      // working set until the view ends, and the same bytes are read.
+    }
+    m.kept = to;
+  }
+  m.release_at = m.kept + kMapStep;
+  return m.base + offset;
+}
+
+}  // namespace detail
+
+bool file_reaches(const FileMap& m, std::uint64_t end) {
+  const Result<std::uint64_t> size = win::file_size(win::handle_of(m.fd));
+  return size && *size >= end;
+}
 
 }  // namespace dos

@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
   // kill it half written: writes fail instead, and the save says why.
   if (const dos::Status s = dos::survive_failed_writes(); !s) std::fprintf(stderr, "setup: %s\n", s.reason().c_str());
   // A Ctrl-C in the middle of an answer leaves the terminal as it was.
-  dos::restore_terminal_on_signals();
+  if (const dos::Status s = dos::restore_terminal_on_signals(); !s)
+    std::fprintf(stderr, "setup: %s\n", s.reason().c_str());
   if (!dos::flush_at_exit()) std::perror("setup: atexit");
 
   dos::out_write(kBanner, sizeof kBanner - 1);

@@ -156,19 +156,36 @@ TEST_F(UserOkTest, ListShortenedOrReplacedDuringTheSearchIsNeverMisread) {
   cfg_.MAXUSERS = 32767;
 
   std::atomic<bool> stop{false};
+  std::atomic<int> rounds{0};
+  std::string board_failed;  // the board's rewrite must never be refused by a lookup
   std::thread board_side([&] {
-    for (int round = 0; !stop; ++round) {
+    for (int round = 0; !stop; ++round, ++rounds) {
       const long cut = (round % 7 + 1) * 400 * 1024 + 700;  // inside a record, past its userrec
       std::error_code ec;
       std::filesystem::resize_file(path, static_cast<std::uintmax_t>(cut), ec);
-      if (ec) return;
+      if (ec) {
+        board_failed = "cut: " + ec.message();
+        return;
+      }
       std::this_thread::yield();
       if (round % 2 == 0) {
         test::spit(path, whole);
       } else {
         test::spit(dir_ / "USER.NEW", whole);
         std::filesystem::rename(dir_ / "USER.NEW", path, ec);  // over the old list, on every host
-        if (ec) return;
+#ifdef _WIN32
+        // Windows refuses a rename over a file that anyone has open, however
+        // it is shared: the board's rename waits for a lookup to end.
+        while (ec == std::errc::permission_denied && !stop) {
+          std::this_thread::yield();
+          std::filesystem::rename(dir_ / "USER.NEW", path, ec);
+        }
+        if (ec && stop) return;
+#endif
+        if (ec) {
+          board_failed = "rename: " + ec.message();
+          return;
+        }
       }
       std::this_thread::sleep_for(std::chrono::microseconds(50));  // whole for a while: lookups map it so
     }
@@ -186,6 +203,8 @@ TEST_F(UserOkTest, ListShortenedOrReplacedDuringTheSearchIsNeverMisread) {
   }
   stop = true;
   board_side.join();
+  EXPECT_EQ(board_failed, "");
+  EXPECT_GT(rounds, 0);
   EXPECT_GT(found, 0);  // the whole list was there some of the time
 }
 

@@ -16,6 +16,7 @@
 #include "platform/dos_path.h"
 #include "platform/run_lock.h"
 #include "tests/test_support.h"
+#include "tests/windows/win_child.h"
 #include "tools/board_maker.h"
 
 namespace {
@@ -101,6 +102,38 @@ TEST_F(WinPaths, ExistingNamesKeptNewOnesAsWritten) {
 
   const std::vector<std::string> names = *dos::directory_names("C:\\DATA\\");
   EXPECT_EQ(names.size(), 2u);
+}
+
+bool exists_now(const std::string& path) { return test::exists(path); }
+
+TEST_F(WinPaths, ReplacedFileKeepsReadOnlyAndLinksAreFollowed) {
+  // A read-only PTK.CFG is replaced, as on Linux, and stays read-only.
+  test::spit(dir_ / "PTK.CFG", "old\r\n");
+  ASSERT_TRUE(::SetFileAttributesA((dir_ / "PTK.CFG").c_str(), FILE_ATTRIBUTE_READONLY));
+  const dos::Status saved = dos::replace_file("C:\\PTK.CFG", "new\r\n");
+  ASSERT_TRUE(saved) << saved.reason();
+  EXPECT_EQ(test::slurp(dir_ / "PTK.CFG"), "new\r\n");
+  const DWORD attributes = ::GetFileAttributesA((dir_ / "PTK.CFG").c_str());
+  EXPECT_NE(attributes & FILE_ATTRIBUTE_READONLY, 0u) << attributes;
+  EXPECT_EQ(test::names_in(dir_.path), std::vector<std::string>{"PTK.CFG"});
+  ASSERT_TRUE(::SetFileAttributesA((dir_ / "PTK.CFG").c_str(), FILE_ATTRIBUTE_NORMAL));
+
+  // A chain of two links, each relative to its own folder, made on the
+  // Linux side (wine's own CreateSymbolicLink makes none): the file at its
+  // end is replaced, beside itself, and the links stay.
+  const std::string unix_dir = wintest::unix_path_of(dir_.path);
+  if (unix_dir.empty()) GTEST_SKIP() << "links are made with wine's Linux side";
+  board::make_dir(dir_ / "REAL");
+  test::spit(dir_ / "REAL/TRUE.CFG", "old\r\n");
+  ASSERT_TRUE(wintest::run_linux({"/bin/ln", "-s", "TRUE.CFG", unix_dir + "/REAL/MID.CFG"}, exists_now, dir_ / "REAL/MID.CFG"));
+  ASSERT_TRUE(wintest::run_linux({"/bin/ln", "-s", "REAL/MID.CFG", unix_dir + "/LINK.CFG"}, exists_now, dir_ / "LINK.CFG"));
+  ASSERT_TRUE(dos::replace_file("C:\\link.cfg", "linked\r\n"));
+  EXPECT_EQ(test::slurp(dir_ / "REAL/TRUE.CFG"), "linked\r\n");
+  EXPECT_EQ(test::names_in(dir_ / "REAL"), (std::vector<std::string>{"MID.CFG", "TRUE.CFG"}));
+  EXPECT_EQ(test::names_in(dir_.path), (std::vector<std::string>{"LINK.CFG", "PTK.CFG", "REAL"}));
+  // Still links: a file written through the first reaches the end.
+  test::spit(dir_ / "LINK.CFG", "through\r\n");
+  EXPECT_EQ(test::slurp(dir_ / "REAL/TRUE.CFG"), "through\r\n");
 }
 
 TEST_F(WinPaths, TextAndBinaryModesAreOurOwn) {

@@ -127,4 +127,42 @@ void Holder::let_go() {
 
 Holder::~Holder() { let_go(); }
 
+std::string unix_path_of(const std::string& path) {
+  using ToUnix = char* (*)(const wchar_t*);
+  const HMODULE kernel = ::GetModuleHandleA("kernel32.dll");
+  const auto to_unix = kernel != nullptr ? reinterpret_cast<ToUnix>(reinterpret_cast<void (*)()>(
+                                               ::GetProcAddress(kernel, "wine_get_unix_file_name")))
+                                         : nullptr;
+  if (to_unix == nullptr) return "";
+  const std::wstring wide(path.begin(), path.end());
+  char* name = to_unix(wide.c_str());
+  if (name == nullptr) return "";
+  std::string unix_name = name;
+  ::HeapFree(::GetProcessHeap(), 0, name);
+  return unix_name;
+}
+
+bool run_linux(const std::vector<std::string>& argv, bool (*done)(const std::string&), const std::string& about) {
+  std::string line = argv.at(0);
+  for (std::size_t i = 1; i < argv.size(); ++i) line += " " + argv[i];
+  std::string program = "Z:" + argv[0];
+  for (char& c : program)
+    if (c == '/') c = '\\';
+  STARTUPINFOA si = {};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi;
+  if (!::CreateProcessA(program.c_str(), line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    ADD_FAILURE() << "cannot start " << line << ": error " << ::GetLastError();
+    return false;
+  }
+  ::CloseHandle(pi.hThread);
+  ::CloseHandle(pi.hProcess);
+  for (int waited = 0; waited < 200; ++waited) {
+    if (done(about)) return true;
+    ::Sleep(50);
+  }
+  ADD_FAILURE() << line << " did not do its work in 10 s";
+  return false;
+}
+
 }  // namespace wintest

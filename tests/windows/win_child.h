@@ -25,6 +25,15 @@ struct Ran {
 // Runs `exe` to its end (failing the test after 60 s).
 Ran run(const std::string& exe, const Run& r);
 
+// Under wine, the Linux name of Windows path `path`; empty on Windows itself.
+std::string unix_path_of(const std::string& path);
+
+// Under wine, runs the Linux program `argv[0]` (a path such as /bin/ln)
+// with `argv`, and waits until `done` says its work is seen (wine starts it
+// as it is, and does not follow it to its end); false, with the failure
+// added to the test, when it cannot be started or nothing is seen in 10 s.
+bool run_linux(const std::vector<std::string>& argv, bool (*done)(const std::string&), const std::string& about);
+
 // holder.exe, started with `args` and waited for until it says it holds
 // what it was told to (a file open for writing, a run lock, the turn at a
 // file); it lets go when this goes, or at let_go().
