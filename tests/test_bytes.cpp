@@ -1,14 +1,29 @@
 // SPDX-License-Identifier: Apache-2.0
-// Bytes in the tests' messages: hexadecimal text in, readable text out, and
-// the comparison that says where two byte strings part.  The same on every
-// host.
+// Bytes in the tests: files read and written whole, hexadecimal text in,
+// readable text out, and the comparison that says where two byte strings
+// part.  The same on every host.
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
 #include <string>
 
 #include "tests/test_support.h"
 
 namespace test {
+
+std::string slurp(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  if (!f) throw std::runtime_error("cannot read " + path);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
+
+void spit(const std::string& path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!f) throw std::runtime_error("cannot write " + path);
+}
 
 ::testing::AssertionResult same_bytes(const std::string& actual, const std::string& expected) {
   if (actual == expected) return ::testing::AssertionSuccess();
