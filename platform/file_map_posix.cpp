@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
-// The mapping, its growth and release, and the guard against a shortened file.
+// The Linux half of the mapping: its views (mmap), and the guard against a
+// file shortened under them (SIGBUS).
 #include "platform/file_map.h"
+#include "platform/file_map_host.h"
 #include "platform/sequential_reader.h"
 
 #include <sys/mman.h>
@@ -116,37 +118,23 @@ Status map_file(FileMap& m, int fd, std::uint64_t limit) {
   return {};
 }
 
-void unmap_file(FileMap& m) {
-  drop_mapping(m);
-  m.fd = -1;
-}
-
-namespace detail {
-
-const unsigned char* map_at_slow(FileMap& m, std::uint64_t offset, std::size_t n) {
-  if (m.cut || !m.err) return nullptr;
-  if (offset + n > m.size) {
-    // Past the mapping: the file may have grown since it was mapped.
-    if (offset + n > m.limit || !map_current(m) || offset + n > m.size) return nullptr;
-    m.kept = offset / kMapStep * kMapStep;
-  }
-  if (offset >= m.kept + kMapStep) {
-    // Give back the pages passed.
-    const std::uint64_t to = offset / kMapStep * kMapStep;
-    if (::madvise(const_cast<unsigned char*>(m.base) + m.kept, static_cast<std::size_t>(to - m.kept), MADV_DONTNEED) != 0) {
-      // Refused: they stay until the mapping ends, more memory held and the same bytes read.
-    }
-    m.kept = to;
-  }
-  m.release_at = m.kept + kMapStep;
-  return m.base + offset;
-}
-
-}  // namespace detail
 
 bool file_reaches(const FileMap& m, std::uint64_t end) {
   struct stat st;
   return ::fstat(m.fd, &st) == 0 && st.st_size >= 0 && static_cast<std::uint64_t>(st.st_size) >= end;
 }
+
+namespace detail {
+
+void drop_view(FileMap& m) { drop_mapping(m); }
+bool map_again(FileMap& m) { return map_current(m); }
+
+void give_back(FileMap& m, std::uint64_t from, std::uint64_t to) {
+  if (::madvise(const_cast<unsigned char*>(m.base) + from, static_cast<std::size_t>(to - from), MADV_DONTNEED) != 0) {
+    // Refused: they stay until the mapping ends, more memory held and the same bytes read.
+  }
+}
+
+}  // namespace detail
 
 }  // namespace dos

@@ -28,6 +28,7 @@
 #include <cerrno>
 
 #include "platform/file_map.h"
+#include "platform/file_map_host.h"
 #include "platform/sequential_reader.h"
 #include "platform/win_io.h"
 
@@ -159,39 +160,26 @@ Status map_file(FileMap& m, int fd, std::uint64_t limit) {
   return {};
 }
 
-void unmap_file(FileMap& m) {
-  drop_mapping(m);
-  m.fd = -1;
-}
-
-namespace detail {
-
-const unsigned char* map_at_slow(FileMap& m, std::uint64_t offset, std::size_t n) {
-  if (m.cut || !m.err) return nullptr;
-  if (offset + n > m.size) {
-    // Past the view: the file may have grown since it was mapped.
-    if (offset + n > m.limit || !map_current(m) || offset + n > m.size) return nullptr;
-    m.kept = offset / kMapStep * kMapStep;
-  }
-  if (offset >= m.kept + kMapStep) {
-    // The pages passed leave the working set (an unlocked range's unlock
-    // does that, and says it was not locked).
-    const std::uint64_t to = offset / kMapStep * kMapStep;
-    if (!::VirtualUnlock(const_cast<unsigned char*>(m.base) + m.kept, static_cast<SIZE_T>(to - m.kept))) {
-      // ERROR_NOT_LOCKED is the usual answer; otherwise they stay in the
-      // working set until the view ends, and the same bytes are read.
-    }
-    m.kept = to;
-  }
-  m.release_at = m.kept + kMapStep;
-  return m.base + offset;
-}
-
-}  // namespace detail
 
 bool file_reaches(const FileMap& m, std::uint64_t end) {
   const Result<std::uint64_t> size = win::file_size(win::handle_of(m.fd));
   return size && *size >= end;
 }
+
+namespace detail {
+
+void drop_view(FileMap& m) { drop_mapping(m); }
+bool map_again(FileMap& m) { return map_current(m); }
+
+// The pages leave the working set: an unlocked range's unlock does that,
+// and says it was not locked.
+void give_back(FileMap& m, std::uint64_t from, std::uint64_t to) {
+  if (!::VirtualUnlock(const_cast<unsigned char*>(m.base) + from, static_cast<SIZE_T>(to - from))) {
+    // ERROR_NOT_LOCKED is the usual answer; otherwise they stay in the
+    // working set until the view ends, and the same bytes are read.
+  }
+}
+
+}  // namespace detail
 
 }  // namespace dos
