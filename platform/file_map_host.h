@@ -1,24 +1,37 @@
 // SPDX-License-Identifier: Apache-2.0
 // What the mapping shared by both hosts (file_map.cpp) asks of each host's
-// file: the view dropped, mapped again at the file's size now, and pages
-// given back.  Only platform/ includes this.
+// file, and what each host's guard against a shortened file reads.  Only
+// platform/ includes this.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/file_map.h"
+#include "platform/status.h"
 
 namespace dos::detail {
 
-// Ends the view of `m`, if it has one.
-void drop_view(FileMap& m);
+// The view being read, for the host's guard.  One at a time: the tosser
+// reads one list at a time in one thread.
+extern unsigned char* volatile guarded_base;
+extern volatile std::size_t guarded_size;
 
-// Maps `m`'s file again as far as it reaches now (and `m.limit`); false,
-// with the reason in `m.err`, when that fails.
-bool map_again(FileMap& m);
+// A read-only view of the first `size` bytes (not 0) of the open file `fd`.
+Result<const unsigned char*> map_view(int fd, std::uint64_t size);
 
-// Gives the pages of the view from `from` to `to` back to the system: read
-// again, they come from the file.
-void give_back(FileMap& m, std::uint64_t from, std::uint64_t to);
+// Ends a view map_view() gave (or what the guard put in its place).
+void unmap_view(const unsigned char* base, std::uint64_t size);
+
+// How many bytes the open file `fd` holds now.
+Result<std::uint64_t> size_of(int fd);
+
+// Gives the pages of the view at `base` from `from` to `to` back to the
+// system: read again, they come from the file.
+void give_back(const unsigned char* base, std::uint64_t from, std::uint64_t to);
+
+// For map_file(), once the host has found `m.fd` fit to map: maps it as far
+// as `file_size` (and `m.limit`) reaches.
+Status map_first(FileMap& m, std::uint64_t file_size);
 
 }  // namespace dos::detail

@@ -12,16 +12,8 @@
 #include <cerrno>
 
 namespace dos {
-namespace detail {
-volatile std::sig_atomic_t map_cut = 0;
-}  // namespace detail
-
 namespace {
 
-// The mapping being read, for the handler.  One at a time: the tosser reads
-// one list at a time in one thread.
-unsigned char* volatile guarded_base = nullptr;
-volatile std::size_t guarded_size = 0;
 struct sigaction previous_bus;
 bool handler_installed = false;
 
@@ -36,8 +28,8 @@ std::uintptr_t page_size() {
 // the fault, repeated on return, takes its course.
 void on_sigbus(int sig, siginfo_t* info, void* context) {
   auto* const at = static_cast<unsigned char*>(info->si_addr);
-  unsigned char* const base = guarded_base;
-  const std::size_t size = guarded_size;
+  unsigned char* const base = detail::guarded_base;
+  const std::size_t size = detail::guarded_size;
   if (base != nullptr && at >= base && at < base + size) {
     auto* const page = reinterpret_cast<unsigned char*>(reinterpret_cast<std::uintptr_t>(at) & ~(page_size() - 1));
     const std::size_t rest = static_cast<std::size_t>(base + size - page);
@@ -48,45 +40,6 @@ void on_sigbus(int sig, siginfo_t* info, void* context) {
   }
   ::sigaction(sig, &previous_bus, nullptr);
   (void)context;
-}
-
-
-void drop_mapping(FileMap& m) {
-  guarded_base = nullptr;
-  guarded_size = 0;
-  if (m.base != nullptr) ::munmap(const_cast<unsigned char*>(m.base), static_cast<std::size_t>(m.size));
-  m.base = nullptr;
-  m.size = m.readable = 0;
-}
-
-// Maps the file as far as it reaches now (`size` bytes, up to the limit).
-// False with `err` set when the system refuses; a file of no bytes maps to
-// nothing.
-bool map_size(FileMap& m, off_t file_size) {
-  std::uint64_t size = file_size > 0 ? static_cast<std::uint64_t>(file_size) : 0;
-  if (size > m.limit) size = m.limit;
-  if (size <= m.size) return true;
-  drop_mapping(m);
-  void* p = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, m.fd, 0);
-  if (p == MAP_FAILED) {
-    m.err = last_error();
-    return false;
-  }
-  m.base = static_cast<const unsigned char*>(p);
-  m.size = m.readable = size;
-  detail::map_cut = 0;
-  guarded_size = static_cast<std::size_t>(size);
-  guarded_base = static_cast<unsigned char*>(p);
-  return true;
-}
-
-bool map_current(FileMap& m) {
-  struct stat st;
-  if (::fstat(m.fd, &st) != 0) {
-    m.err = last_error();
-    return false;
-  }
-  return map_size(m, st.st_size);
 }
 
 }  // namespace
@@ -110,27 +63,30 @@ Status map_file(FileMap& m, int fd, std::uint64_t limit) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return last_error();
   if (!S_ISREG(st.st_mode) || !handler_installed) return Status(ENODEV);
-  if (!map_size(m, st.st_size)) {
-    const Status failure = m.err;
-    drop_mapping(m);
-    return failure;
-  }
-  return {};
+  return detail::map_first(m, st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0);
 }
 
-
-bool file_reaches(const FileMap& m, std::uint64_t end) {
-  struct stat st;
-  return ::fstat(m.fd, &st) == 0 && st.st_size >= 0 && static_cast<std::uint64_t>(st.st_size) >= end;
-}
 
 namespace detail {
 
-void drop_view(FileMap& m) { drop_mapping(m); }
-bool map_again(FileMap& m) { return map_current(m); }
+Result<const unsigned char*> map_view(int fd, std::uint64_t size) {
+  void* p = ::mmap(nullptr, static_cast<std::size_t>(size), PROT_READ, MAP_SHARED, fd, 0);
+  if (p == MAP_FAILED) return last_error();
+  return static_cast<const unsigned char*>(p);
+}
 
-void give_back(FileMap& m, std::uint64_t from, std::uint64_t to) {
-  if (::madvise(const_cast<unsigned char*>(m.base) + from, static_cast<std::size_t>(to - from), MADV_DONTNEED) != 0) {
+void unmap_view(const unsigned char* base, std::uint64_t size) {
+  ::munmap(const_cast<unsigned char*>(base), static_cast<std::size_t>(size));
+}
+
+Result<std::uint64_t> size_of(int fd) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return last_error();
+  return st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : std::uint64_t{0};
+}
+
+void give_back(const unsigned char* base, std::uint64_t from, std::uint64_t to) {
+  if (::madvise(const_cast<unsigned char*>(base) + from, static_cast<std::size_t>(to - from), MADV_DONTNEED) != 0) {
     // Refused: they stay until the mapping ends, more memory held and the same bytes read.
   }
 }

@@ -33,16 +33,8 @@
 #include "platform/win_io.h"
 
 namespace dos {
-namespace detail {
-volatile std::sig_atomic_t map_cut = 0;
-}  // namespace detail
-
 namespace {
 
-// The view being read, for the handler.  One at a time: the tosser reads
-// one list at a time in one thread.
-unsigned char* volatile guarded_base = nullptr;
-volatile std::size_t guarded_size = 0;
 volatile LONG zeroed = 0;  // the view was given up for zero pages
 PVOID handler = nullptr;
 bool mapping = false;  // files are mapped (guard_mappings())
@@ -56,77 +48,19 @@ LONG CALLBACK on_page_error(EXCEPTION_POINTERS* e) {
     return EXCEPTION_CONTINUE_SEARCH;
   if (r->NumberParameters < 2) return EXCEPTION_CONTINUE_SEARCH;
   auto* const at = reinterpret_cast<unsigned char*>(r->ExceptionInformation[1]);
-  unsigned char* const base = guarded_base;
-  const std::size_t size = guarded_size;
+  unsigned char* const base = detail::guarded_base;
+  const std::size_t size = detail::guarded_size;
   if (base == nullptr || at < base || at >= base + size || zeroed != 0) return EXCEPTION_CONTINUE_SEARCH;
   if (!::UnmapViewOfFile(base)) return EXCEPTION_CONTINUE_SEARCH;
   if (::VirtualAlloc(base, size, MEM_RESERVE | MEM_COMMIT, PAGE_READONLY) != base) {
     // The addresses were taken in between: the fault takes its course.
-    guarded_base = nullptr;
-    guarded_size = 0;
+    detail::guarded_base = nullptr;
+    detail::guarded_size = 0;
     return EXCEPTION_CONTINUE_SEARCH;
   }
   ::InterlockedExchange(&zeroed, 1);
   detail::map_cut = 1;
   return EXCEPTION_CONTINUE_EXECUTION;
-}
-
-void drop_mapping(FileMap& m) {
-  guarded_base = nullptr;
-  guarded_size = 0;
-  if (m.base != nullptr) {
-    void* const p = const_cast<unsigned char*>(m.base);
-    if (::InterlockedExchange(&zeroed, 0) != 0)
-      ::VirtualFree(p, 0, MEM_RELEASE);
-    else
-      ::UnmapViewOfFile(p);
-  }
-  m.base = nullptr;
-  m.size = m.readable = 0;
-}
-
-// Maps the file as far as it reaches now (`file_size` bytes, up to the
-// limit).  False with `err` set when the system refuses; a file of no
-// bytes maps to nothing.
-bool map_size(FileMap& m, std::uint64_t file_size) {
-  std::uint64_t size = file_size;
-  if (size > m.limit) size = m.limit;
-  if (size <= m.size) return true;
-  if (size > SIZE_MAX) {
-    m.err = Status(ENOMEM);
-    return false;
-  }
-  drop_mapping(m);
-  const HANDLE file = win::handle_of(m.fd);
-  const HANDLE section = ::CreateFileMappingA(file, nullptr, PAGE_READONLY, static_cast<DWORD>(size >> 32),
-                                              static_cast<DWORD>(size & 0xFFFFFFFFu), nullptr);
-  if (section == nullptr) {
-    m.err = last_error();
-    return false;
-  }
-  void* p = ::MapViewOfFile(section, FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(size));
-  const Status view_failure = p == nullptr ? last_error() : Status();
-  // The view holds the section for as long as it is mapped.
-  ::CloseHandle(section);
-  if (p == nullptr) {
-    m.err = view_failure;
-    return false;
-  }
-  m.base = static_cast<const unsigned char*>(p);
-  m.size = m.readable = size;
-  detail::map_cut = 0;
-  guarded_size = static_cast<std::size_t>(size);
-  guarded_base = static_cast<unsigned char*>(p);
-  return true;
-}
-
-bool map_current(FileMap& m) {
-  const Result<std::uint64_t> size = win::file_size(win::handle_of(m.fd));
-  if (!size) {
-    m.err = size.status();
-    return false;
-  }
-  return map_size(m, *size);
 }
 
 }  // namespace
@@ -152,29 +86,42 @@ Status map_file(FileMap& m, int fd, std::uint64_t limit) {
     return Status(ENODEV);
   }
   if (!mapping) return Status(ENODEV);
-  if (!map_current(m)) {
-    const Status failure = m.err;
-    drop_mapping(m);
-    return failure;
-  }
-  return {};
+  const Result<std::uint64_t> size = detail::size_of(fd);
+  if (!size) return size.status();
+  return detail::map_first(m, *size);
 }
 
-
-bool file_reaches(const FileMap& m, std::uint64_t end) {
-  const Result<std::uint64_t> size = win::file_size(win::handle_of(m.fd));
-  return size && *size >= end;
-}
 
 namespace detail {
 
-void drop_view(FileMap& m) { drop_mapping(m); }
-bool map_again(FileMap& m) { return map_current(m); }
+Result<const unsigned char*> map_view(int fd, std::uint64_t size) {
+  const HANDLE section = ::CreateFileMappingA(win::handle_of(fd), nullptr, PAGE_READONLY,
+                                              static_cast<DWORD>(size >> 32), static_cast<DWORD>(size & 0xFFFFFFFFu),
+                                              nullptr);
+  if (section == nullptr) return last_error();
+  void* p = ::MapViewOfFile(section, FILE_MAP_READ, 0, 0, static_cast<SIZE_T>(size));
+  const Status view_failure = p == nullptr ? last_error() : Status();
+  // The view holds the section for as long as it is mapped.
+  ::CloseHandle(section);
+  if (p == nullptr) return view_failure;
+  return static_cast<const unsigned char*>(p);
+}
+
+// A view the handler gave up for zero pages is freed as the memory it now is.
+void unmap_view(const unsigned char* base, std::uint64_t /*size*/) {
+  void* const p = const_cast<unsigned char*>(base);
+  if (::InterlockedExchange(&zeroed, 0) != 0)
+    ::VirtualFree(p, 0, MEM_RELEASE);
+  else
+    ::UnmapViewOfFile(p);
+}
+
+Result<std::uint64_t> size_of(int fd) { return win::file_size(win::handle_of(fd)); }
 
 // The pages leave the working set: an unlocked range's unlock does that,
 // and says it was not locked.
-void give_back(FileMap& m, std::uint64_t from, std::uint64_t to) {
-  if (!::VirtualUnlock(const_cast<unsigned char*>(m.base) + from, static_cast<SIZE_T>(to - from))) {
+void give_back(const unsigned char* base, std::uint64_t from, std::uint64_t to) {
+  if (!::VirtualUnlock(const_cast<unsigned char*>(base) + from, static_cast<SIZE_T>(to - from))) {
     // ERROR_NOT_LOCKED is the usual answer; otherwise they stay in the
     // working set until the view ends, and the same bytes are read.
   }
