@@ -113,8 +113,9 @@ void walk(const xmlNode* root, Out& out) {
       else if (block(n)) out.line_break();
       if (named(n, {"a"})) {
         const std::string href = attribute(n, "href");
-        if ((href.rfind("http", 0) == 0 || href.rfind("mailto:", 0) == 0) && href != text_of(n) &&
-            "mailto:" + text_of(n) != href) {
+        const bool linkable = href.rfind("http", 0) == 0 || href.rfind("mailto:", 0) == 0;
+        const std::string shown = linkable ? text_of(n) : std::string();
+        if (linkable && href != shown && "mailto:" + shown != href) {
           out.text(" <", true);
           out.text(href.c_str(), false);
           out.text(">", true);

@@ -8,8 +8,6 @@
 namespace receive {
 namespace {
 
-std::string text_or_empty(const char* s) { return s != nullptr ? s : ""; }
-
 // A header value on one line: folding and stray line ends become blanks.
 std::string one_line(std::string s) {
   for (char& c : s)

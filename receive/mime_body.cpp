@@ -13,8 +13,6 @@ namespace {
 
 constexpr char kAttachmentEnd[] = ", not delivered]\n";
 
-std::string text_or_empty(const char* s) { return s != nullptr ? s : ""; }
-
 bool is_type(GMimeObject* o, const char* type, const char* subtype) {
   GMimeContentType* ct = g_mime_object_get_content_type(o);
   return ct != nullptr && g_mime_content_type_is_type(ct, type, subtype);

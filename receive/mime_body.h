@@ -8,6 +8,9 @@
 
 namespace receive {
 
+// A text GMime gives, or the empty one for its null.
+inline std::string text_or_empty(const char* s) { return s != nullptr ? s : ""; }
+
 // Parts are nested at most this deep; a part deeper down is named, not read.
 constexpr int kMostDepth = 32;
 
