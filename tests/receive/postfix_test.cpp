@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,9 +81,11 @@ const char* const kDebianMainCf = "/usr/share/postfix/main.cf.debian";
 
 enum class Installed { with_no_configuration, already_running };
 
-std::string name_of(const ::testing::TestParamInfo<Installed>& info) {
-  return info.param == Installed::with_no_configuration ? "WithNoConfiguration" : "AlreadyRunning";
+std::string installed_name(Installed how) {
+  return how == Installed::with_no_configuration ? "WithNoConfiguration" : "AlreadyRunning";
 }
+std::string name_of(const ::testing::TestParamInfo<Installed>& info) { return installed_name(info.param); }
+void PrintTo(Installed how, std::ostream* out) { *out << installed_name(how); }
 
 // The board of the first run, and a Postfix set up with the
 // documentation's lines, whose transport wwiv runs ptk-receive as nobody

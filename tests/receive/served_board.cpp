@@ -81,6 +81,7 @@ Outcome ServedBoard::toss() const {
 }
 
 std::vector<Record> ServedBoard::records() const {
+  if (!exists(board() + "/DATA/INTERNET.DAT")) return {};  // nothing delivered yet
   Child view;
   view.args = {"--colour=never", board() + "/DATA"};
   const Outcome listing = run_program(kPtkview, view);
