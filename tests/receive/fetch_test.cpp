@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
-// fetchmail (over IMAP and POP3) and getmail take the board's mail from a
-// multidrop mailbox of a real dovecot and hand it to ptk-receive, with the
-// lines docs/mail-server.md gives a sysop, read from the page; PTK then
-// tosses what arrived.  Every user gets their mail, a mail for nobody on
-// the board stays on the server and is reported, and a board in trouble
-// keeps the mail on the server until it is mended.
+// fetchmail and getmail, each over IMAP and POP3 with TLS, take the
+// board's mail from a multidrop mailbox of a real dovecot and hand it to
+// ptk-receive, with the lines docs/mail-server.md gives a sysop, read from
+// the page; PTK then tosses what arrived.  Every user gets their mail, a
+// mail for nobody on the board stays on the server and is reported, and a
+// board in trouble keeps the mail on the server until it is mended.
 #include <gtest/gtest.h>
 
 #include <pwd.h>
@@ -76,17 +76,17 @@ class FetchToBoard : public ::testing::TestWithParam<Fetcher> {
     const Fetcher& f = GetParam();
     const int port = f.pop3 ? dovecot_->pop3_port() : dovecot_->imap_port();
     // The test's board and copy of ptk-receive; the dovecot here, on its
-    // port, speaking plain text (it has no certificate).
+    // port, and its certificate.
     std::vector<test::InPlaceOf> changes = board_->in_place_of_the_sysops();
     std::string rc;
     if (f.getmail) {
-      changes.push_back({"MultidropIMAPSSLRetriever", f.pop3 ? "MultidropPOP3Retriever" : "MultidropIMAPRetriever"});
+      if (f.pop3) changes.push_back({"MultidropIMAPSSLRetriever", "MultidropPOP3SSLRetriever"});
       changes.push_back({"server = mail.example.net", "server = 127.0.0.1\nport = " + std::to_string(port)});
+      changes.push_back({"/etc/ssl/certs/ca-certificates.crt", dovecot_->certificate()});
       rc = home_ + "/.getmail/getmailrc";
     } else {
       changes.push_back({"mail.example.net", "127.0.0.1 service " + std::to_string(port)});
       if (f.pop3) changes.push_back({"protocol imap", "protocol pop3"});
-      changes.push_back({" ssl\n", " sslproto ''\n"});
       rc = home_ + "/.fetchmailrc";
     }
     std::filesystem::create_directories(std::filesystem::path(rc).parent_path());
@@ -105,7 +105,9 @@ class FetchToBoard : public ::testing::TestWithParam<Fetcher> {
     test::Child c;
     c.as_nobody = true;
     c.cwd = home_;
-    c.env = {"HOME=" + home_};
+    // fetchmail trusts the authorities OpenSSL is told of; here, the one
+    // certificate of the dovecot.
+    c.env = {"HOME=" + home_, "SSL_CERT_FILE=" + dovecot_->certificate()};
     const test::Outcome o = test::run_program(program_, c);
     EXPECT_FALSE(o.timed_out);
     return "exit status " + std::to_string(o.status) + "\n" + o.out + o.err;

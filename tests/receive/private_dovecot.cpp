@@ -55,6 +55,7 @@ std::string PrivateDovecot::unavailable() {
   for (const char* service : {"imap", "pop3"})
     if (::access((std::string("/usr/lib/dovecot/") + service).c_str(), X_OK) != 0)
       return std::string("dovecot has no ") + service + " here (apt-get install dovecot-" + service + "d)";
+  if (find_program("openssl").empty()) return "openssl is not installed here, for dovecot's certificate; CI installs it";
   if (::geteuid() != 0) return "only root can start a dovecot of its own; CI runs as root";
   for (const char* user : {"dovecot", "dovenull", "nobody"})
     if (::getpwnam(user) == nullptr) return std::string("there is no user ") + user + " for dovecot";
@@ -67,26 +68,37 @@ void PrivateDovecot::write_configuration() const {
   // The account, in passwd-file form: name, password, uid, gid, gecos, home.
   spit(dir_ + "/passwd", std::string(kUser) + ":{PLAIN}" + kPassword + ":" + ids + "::" + dir_ + "/home\n");
   // Logs to a file of its own (no syslog here); its sockets and state in
-  // its own directory; no TLS, so plain text passwords must be allowed.
+  // its own directory; IMAP and POP3 over TLS only, as a provider serves
+  // them, with a certificate of its own for 127.0.0.1.
   spit(dir_ + "/dovecot.conf",
        "base_dir = " + dir_ + "/run\n"
        "state_dir = " + dir_ + "/state\n"
        "log_path = " + dir_ + "/dovecot.log\n"
        "protocols = imap pop3\n"
        "listen = 127.0.0.1\n"
-       "ssl = no\n"
-       "disable_plaintext_auth = no\n"
+       "ssl = required\n"
+       "ssl_cert = <" + certificate() + "\n"
+       "ssl_key = <" + dir_ + "/key.pem\n"
        "mail_location = maildir:~/Maildir\n"
        "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN " + dir_ + "/passwd\n}\n"
        "userdb {\n  driver = passwd-file\n  args = " + dir_ + "/passwd\n}\n"
        "service imap-login {\n"
-       "  inet_listener imap {\n    port = " + std::to_string(imap_port_) + "\n  }\n"
-       "  inet_listener imaps {\n    port = 0\n  }\n"
+       "  inet_listener imap {\n    port = 0\n  }\n"
+       "  inet_listener imaps {\n    port = " + std::to_string(imap_port_) + "\n    ssl = yes\n  }\n"
        "}\n"
        "service pop3-login {\n"
-       "  inet_listener pop3 {\n    port = " + std::to_string(pop3_port_) + "\n  }\n"
-       "  inet_listener pop3s {\n    port = 0\n  }\n"
+       "  inet_listener pop3 {\n    port = 0\n  }\n"
+       "  inet_listener pop3s {\n    port = " + std::to_string(pop3_port_) + "\n    ssl = yes\n  }\n"
        "}\n");
+}
+
+::testing::AssertionResult PrivateDovecot::make_certificate() const {
+  Child c;
+  c.args = {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
+            "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", dir_ + "/key.pem", "-out", certificate()};
+  const Outcome o = run_program("openssl", c);
+  if (o.status == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "openssl req could not make a certificate: " << o.err;
 }
 
 ::testing::AssertionResult PrivateDovecot::start() {
@@ -94,6 +106,7 @@ void PrivateDovecot::write_configuration() const {
     std::filesystem::create_directories(dir_ + "/" + d);
   for (const char* d : {"home", "home/Maildir", "home/Maildir/new", "home/Maildir/cur", "home/Maildir/tmp"})
     give_to_nobody(dir_ + "/" + d);
+  if (::testing::AssertionResult made = make_certificate(); !made) return made;
   std::string why;
   for (int attempt = 0; attempt < 3; ++attempt) {
     imap_port_ = free_port();

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // A dovecot of a test's own: one account with one Maildir, served over
-// IMAP and POP3 in plain text on loopback ports, its configuration, state
-// and log in one directory.  The test puts mail into the mailbox as the
+// IMAP and POP3 with TLS on loopback ports, its configuration, certificate,
+// state and log in one directory.  The test puts mail into the mailbox as the
 // provider's server would have delivered it, lets a fetcher take it, and
 // sees what is left.  It is stopped when the object goes.
 #pragma once
@@ -37,6 +37,9 @@ class PrivateDovecot {
   ::testing::AssertionResult start();
   int imap_port() const { return imap_port_; }
   int pop3_port() const { return pop3_port_; }
+  // Its certificate, made for 127.0.0.1 by the start: what a fetcher must
+  // trust to talk to it.
+  std::string certificate() const { return dir_ + "/cert.pem"; }
 
   // Puts a mail into the mailbox, new and unread.
   void put(const std::string& mail);
@@ -46,6 +49,7 @@ class PrivateDovecot {
   std::string log() const;
 
  private:
+  ::testing::AssertionResult make_certificate() const;
   void write_configuration() const;
   void stop();
 
