@@ -91,15 +91,15 @@ TEST_F(ReceiveFault, FullDiskIsATemporaryFailureAndLeavesNothing) {
 }
 
 // A message larger than the file size the program may write (the limit
-// its mail server runs it under) will never fit, however often it is
-// tried: a file that cannot be made, said to be the limit, and nothing
+// its mail server runs it under) waits in the server's queue, said to be
+// the limit, until the sysop raises it or lowers --max-text; nothing is
 // left.  A smaller mail under the same limit is delivered.
-TEST_F(ReceiveFault, FileSizeLimitIsPermanentAndLeavesNothing) {
+TEST_F(ReceiveFault, FileSizeLimitMakesTheMailWaitAndLeavesNothing) {
   test::Child c = child();
   c.file_size_limit = 8192;
   put_mail(mail(big_body(20000)));
   test::Outcome o = receive(c);
-  EXPECT_EQ(o.status, 73) << o.err;
+  EXPECT_EQ(o.status, 75) << o.err;
   EXPECT_NE(o.err.find("File too large"), std::string::npos) << o.err;
   EXPECT_NE(o.err.find("--max-text"), std::string::npos) << o.err;
   EXPECT_EQ(netmail(), std::vector<std::string>{});
@@ -119,13 +119,17 @@ TEST_F(ReceiveFault, NetmailDirectoryTheUserMayNotWriteIn) {
   test::Child c = child();
   c.as_nobody = true;
   const test::Outcome o = receive(c);
-  EXPECT_EQ(o.status, 73) << o.err;
+  EXPECT_EQ(o.status, 75) << o.err;
   EXPECT_NE(o.err.find("Permission denied"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("NETMAIL\\ (" + dir_ / "NETMAIL)"), std::string::npos) << o.err;
   EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"});
 }
 
 // A board whose PTK.CFG the tosser refuses gets no message: it would never
 // be tossed.  PTK itself refuses each of these boards, for the same reason.
+// It is the board's trouble, not the mail's: the mail waits in the
+// server's queue until the sysop has mended it, and the line says where
+// the program looked.
 TEST_F(ReceiveFault, BoardTheTosserRefuses) {
   struct Case {
     const char* what;
@@ -148,7 +152,7 @@ TEST_F(ReceiveFault, BoardTheTosserRefuses) {
     if (k.cfg != "none") test::spit(dir_ / "PTK.CFG", k.cfg);
 
     const test::Outcome o = receive();
-    EXPECT_EQ(o.status, 78) << k.what << ": " << o.err;
+    EXPECT_EQ(o.status, 75) << k.what << ": " << o.err;
     if (k.netmail_dir) {
       EXPECT_EQ(netmail(), std::vector<std::string>{}) << k.what;
     }
@@ -159,11 +163,13 @@ TEST_F(ReceiveFault, BoardTheTosserRefuses) {
     const test::Outcome ptk = test::run_ptk({dir_.path});
     EXPECT_EQ(ptk.status, 1) << k.what << ": " << show(ptk.out);
     // The same reason, in the tosser's words.
-    const std::string prefix = "ptk-receive: PTK.CFG: ";
+    const std::string prefix = "ptk-receive: PTK.CFG in " + dir_.path + ": ";
     if (o.err.starts_with(prefix)) {
       const std::string why = o.err.substr(prefix.size(), o.err.size() - prefix.size() - 1);
       EXPECT_NE(ptk.out.find(why + "!"), std::string::npos) << k.what << ": " << show(ptk.out) << " vs " << why;
     } else {
+      EXPECT_EQ(o.err, "ptk-receive: cannot read PTK.CFG in " + dir_.path + ": No such file or directory\n")
+          << k.what;
       EXPECT_NE(ptk.out.find("You must have PTK.CFG"), std::string::npos) << k.what << ": " << show(ptk.out);
     }
   }
