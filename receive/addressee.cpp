@@ -10,7 +10,9 @@ namespace receive {
 namespace {
 
 // Whether USER.LST holds user `unum`: below MAXUSERS and with a record
-// that the list reaches.  Fails when the list cannot be opened or measured.
+// that the list reaches.  Fails when the list cannot be opened, measured
+// or read (a byte of the record, or of the list when it is shorter): a
+// list that cannot be read is never one without that user.
 dos::Result<bool> holds_user(const cfg::Config& c, std::int16_t unum) {
   if (unum < 1 || unum >= c.MAXUSERS) return false;
   char path[cfg::kValueSize];
@@ -19,7 +21,12 @@ dos::Result<bool> holds_user(const cfg::Config& c, std::int16_t unum) {
   if (!list) return list.status();
   const dos::Result<std::uint64_t> size = list->size();
   if (!size) return size.status();
-  return *size >= static_cast<std::uint64_t>(unum) * static_cast<std::uint64_t>(c.USER_REC_LEN) + users::kUserRecSize;
+  if (*size == 0) return false;
+  const std::uint64_t record = static_cast<std::uint64_t>(unum) * static_cast<std::uint64_t>(c.USER_REC_LEN);
+  const bool reached = *size >= record + users::kUserRecSize;
+  unsigned char byte;
+  if (const dos::Status read = list->read_at(reached ? record : 0, &byte, 1); !read) return read;
+  return reached;
 }
 
 }  // namespace

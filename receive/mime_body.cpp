@@ -85,6 +85,7 @@ void append_block(std::string& out, const std::string& text) {
 void name_attachment(GMimeObject* o, std::size_t size, std::string& out) {
   std::string name;
   if (GMIME_IS_PART(o)) name = text_or_empty(g_mime_part_get_filename(GMIME_PART(o)));
+  if (name.empty()) name = text_or_empty(g_mime_object_get_content_disposition_parameter(o, "filename"));
   if (name.empty()) name = text_or_empty(g_mime_object_get_content_type_parameter(o, "name"));
   if (name.empty()) name = "unnamed";
   std::string line = "[attachment: " + cp437(name) + ", " + cp437(mime_type(o)) + ", " + size_text(size) +

@@ -70,14 +70,19 @@ TEST_F(ReceiveFault, FullDiskIsATemporaryFailureAndLeavesNothing) {
     const char* what;
     std::string mail;
     bool filled;
+    std::vector<std::string> also_to;  // recipients besides the sysop
   } cases[] = {
-      {"a message larger than the disk", mail(big_body(150000)), false},
-      {"a small message on a disk already full", mail("Hello.\n"), true},
+      {"a message larger than the disk", mail(big_body(150000)), false, {}},
+      // The first is written whole, and goes again with the second.
+      {"two messages, room for one", mail(big_body(40000)), false, {"dark.star@bbs.example"}},
+      {"a small message on a disk already full", mail("Hello.\n"), true, {}},
   };
   for (const Case& c : cases) {
     put_mail(c.mail);
     if (c.filled) fill_up(dir_ / "NETMAIL/filler");
-    const test::Outcome o = receive(child({"--max-text", "1000000"}));
+    std::vector<std::string> args = {"--max-text", "1000000"};
+    args.insert(args.end(), c.also_to.begin(), c.also_to.end());
+    const test::Outcome o = receive(child(args));
     EXPECT_EQ(o.status, 75) << c.what << ": " << o.err;
     EXPECT_NE(o.err.find("No space left on device"), std::string::npos) << c.what << ": " << o.err;
     EXPECT_EQ(netmail(), c.filled ? std::vector<std::string>{"filler"} : std::vector<std::string>{}) << c.what;
@@ -177,18 +182,35 @@ TEST_F(ReceiveFault, BoardTheTosserRefuses) {
 
 // Without a readable USER.LST nobody can be looked up, and the tosser
 // itself leaves its messages waiting then: the mail waits too, in the
-// server's queue, until the board's user list is back.
+// server's queue, until the board's user list is back.  A user number is
+// no different: it is a user only when the list holds them.
 TEST_F(ReceiveFault, UserListThatCannotBeReadMakesTheMailWait) {
-  for (const bool as_directory : {false, true}) {
-    ::unlink((dir_ / "DATA/USER.LST").c_str());
-    if (as_directory) board::make_dir(dir_ / "DATA/USER.LST");
-    const test::Outcome o = receive();
-    EXPECT_EQ(o.status, 75) << o.err;
-    EXPECT_NE(o.err.find("USER.LST"), std::string::npos) << o.err;
-    EXPECT_EQ(netmail(), std::vector<std::string>{});
-    ::rmdir((dir_ / "DATA/USER.LST").c_str());
+  const std::string list = dir_ / "DATA/USER.LST";
+  const std::string users = test::slurp(list);
+  enum class Trouble { missing, directory, unreadable };
+  for (const Trouble t : {Trouble::missing, Trouble::directory, Trouble::unreadable}) {
+    if (t == Trouble::unreadable && !test::permissions_count()) continue;
+    for (const std::string recipient : {"sysop@bbs.example", "2@bbs.example"}) {
+      ::unlink(list.c_str());
+      if (t == Trouble::directory) board::make_dir(list);
+      if (t == Trouble::unreadable) {
+        test::spit(list, users);
+        test::open_to_all(dir_.path);
+        ::chmod(list.c_str(), 0);
+      }
+      test::Child c = child();
+      c.args = {recipient};
+      c.as_nobody = t == Trouble::unreadable;
+      const test::Outcome o = receive(c);
+      EXPECT_EQ(o.status, 75) << recipient << ": " << o.err;
+      EXPECT_TRUE(o.err.starts_with("ptk-receive: cannot read USER.LST in DATA\\ (" + dir_ / "DATA): "))
+          << recipient << ": " << o.err;
+      EXPECT_EQ(netmail(), std::vector<std::string>{});
+      ::rmdir(list.c_str());
+    }
   }
-  test::spit(dir_ / "DATA/USER.LST", board::user_lst({{"SYSOP", "PAT"}}, 1024));
+  ::unlink(list.c_str());
+  test::spit(list, users);
   EXPECT_EQ(receive().status, 0);
   EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"});
 }
