@@ -5,6 +5,7 @@
 // messages.  Whatever fails, the mail server hears 75 and keeps the mail,
 // and the board holds either every message of the delivery, whole, or
 // none of them.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -38,8 +39,14 @@ class CallFault : public ReceiveFault {
     c.args.insert(c.args.end(), options.begin(), options.end());
     c.args.push_back("--");
     c.args.insert(c.args.end(), recipients.begin(), recipients.end());
-    const test::Outcome o = test::run_program(strace_, c);
+    // LeakSanitizer cannot work under a tracer.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    c.env = {std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0"};
+    test::Outcome o = test::run_program(strace_, c);
     EXPECT_EQ(o.out, "");
+    // strace's own note on each relative path it was given.
+    for (std::size_t at; (at = o.err.find("strace: Requested path ")) != std::string::npos;)
+      o.err.erase(at, o.err.find('\n', at) + 1 - at);
     return o;
   }
   std::string strace_;
