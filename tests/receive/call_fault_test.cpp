@@ -76,6 +76,8 @@ TEST_F(CallFault, ABoardFileThatCannotBeReadMakesTheMailWait) {
        "cannot read USER.LST in DATA\\ (" + dir_ / "DATA): Input/output error"},
       {"USER.LST not measured, for a user number", "DATA/USER.LST", "newfstatat:error=EIO", "2@bbs.example",
        "Input/output error"},
+      {"USER.LST's record not read, for a user number", "DATA/USER.LST", "pread64:error=EIO", "2@bbs.example",
+       "cannot read USER.LST in DATA\\ (" + dir_ / "DATA): Input/output error"},
       {"PTK.CFG not opened", "PTK.CFG", "openat:error=EACCES", "sysop@bbs.example", "PTK.CFG in " + dir_.path},
       {"PTK.CFG not read", "PTK.CFG", "read:error=EIO", "sysop@bbs.example", "PTK.CFG in " + dir_.path},
       {"the netmail directory not opened for its listing", "NETMAIL", "openat:error=EMFILE:when=1",
