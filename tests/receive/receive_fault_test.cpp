@@ -116,18 +116,25 @@ TEST_F(ReceiveFault, FileSizeLimitMakesTheMailWaitAndLeavesNothing) {
   EXPECT_TRUE(whole_message(test::slurp(dir_ / "NETMAIL/1.MSG"), "THE END"));
 }
 
-TEST_F(ReceiveFault, NetmailDirectoryTheUserMayNotWriteIn) {
+// A netmail directory the user may not write in, or may not list (which
+// must never be taken for an empty one, numbering the message into a gap
+// below the highest): the mail waits, and the messages there are left.
+TEST_F(ReceiveFault, NetmailDirectoryTheUserMayNotWriteInOrList) {
   if (!test::permissions_count()) GTEST_SKIP() << "cannot drop root here";
-  put_message("1.MSG");
+  put_message("2.MSG");
+  put_message("5.MSG");
   test::open_to_all(dir_.path);
-  ::chmod((dir_ / "NETMAIL").c_str(), 0555);
-  test::Child c = child();
-  c.as_nobody = true;
-  const test::Outcome o = receive(c);
-  EXPECT_EQ(o.status, 75) << o.err;
-  EXPECT_NE(o.err.find("Permission denied"), std::string::npos) << o.err;
-  EXPECT_NE(o.err.find("NETMAIL\\ (" + dir_ / "NETMAIL)"), std::string::npos) << o.err;
-  EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"});
+  for (const mode_t mode : {0555, 0333}) {
+    ::chmod((dir_ / "NETMAIL").c_str(), mode);
+    test::Child c = child();
+    c.as_nobody = true;
+    const test::Outcome o = receive(c);
+    EXPECT_EQ(o.status, 75) << std::oct << mode << ": " << o.err;
+    EXPECT_NE(o.err.find("Permission denied"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("NETMAIL\\ (" + dir_ / "NETMAIL)"), std::string::npos) << o.err;
+    ::chmod((dir_ / "NETMAIL").c_str(), 0777);
+    EXPECT_EQ(netmail(), (std::vector<std::string>{"2.MSG", "5.MSG"})) << std::oct << mode;
+  }
 }
 
 // A board whose PTK.CFG the tosser refuses gets no message: it would never
