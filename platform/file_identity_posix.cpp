@@ -9,6 +9,7 @@
 
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "platform/file_identity_host.h"
 #include "platform/posix_io.h"
 
 namespace dos {
@@ -25,16 +26,13 @@ Identity identity_from(const struct stat& st) {
 
 }  // namespace
 
-Result<Identity> identity_of(const char* dos_path) {
-  Result<std::string> host = host_path(dos_path);
-  if (!host) return host.status();
-  if (host->empty()) host->push_back('.');
+Result<Identity> identity_of_host(std::string& host) {
   struct stat st;
   const auto look = [&st](const std::string& name) -> Result<int> {
     if (::stat(name.c_str(), &st) != 0) return last_error();
     return 0;
   };
-  if (Result<int> found = exact_then_case_blind(*host, look); !found) return found.status();
+  if (Result<int> found = exact_then_case_blind(host, look); !found) return found.status();
   return identity_from(st);
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "platform/file_identity_host.h"
 #include "platform/win_io.h"
 
 namespace dos {
@@ -27,13 +28,10 @@ Result<Identity> identity_from(HANDLE h) {
 
 }  // namespace
 
-Result<Identity> identity_of(const char* dos_path) {
-  Result<std::string> host = host_path(dos_path);
-  if (!host) return host.status();
-  if (host->empty()) host->push_back('.');
+Result<Identity> identity_of_host(std::string& host) {
   // Attributes only, so that nothing is kept from reading or writing the
   // file; a directory opens with backup semantics.
-  Result<HANDLE> h = win::open_file(*host, FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+  Result<HANDLE> h = win::open_file(host, FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
   if (!h) return h.status();
   Result<Identity> id = identity_from(*h);
   ::CloseHandle(*h);

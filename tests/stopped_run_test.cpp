@@ -70,14 +70,6 @@ class StoppedRun : public test::Board {
     for (int x = 1; x < 8; ++x) out += "." + (exported.contains(x) ? test::exporting(x, x + 7) : "");
     return out;
   }
-  // The notes in INTENT.PTK that say a record is on its way.
-  int pending() {
-    const std::string notes = test::slurp(dir_ / "DATA/INTENT.PTK");
-    int n = 0;
-    for (std::size_t at = 0; at + ptk::kNoteSize <= notes.size(); at += ptk::kNoteSize)
-      if (const auto note = ptk::decode_note(notes.data() + at); note && note->intent.message != 0) ++n;
-    return n;
-  }
 
   std::string earlier_, rec5_, rec6_;
 };
@@ -135,7 +127,7 @@ TEST_F(StoppedRun, NextRun_TableOfWhatItFinds) {
     EXPECT_EQ(o.status, 0);
     EXPECT_TRUE(test::same_bytes(delivered(), row.dat));
     EXPECT_EQ(netmail(), std::vector<std::string>{});
-    EXPECT_EQ(pending(), 0);
+    EXPECT_EQ(pending_notes(), 0);
     // And nothing more happens after.
     const test::Outcome next = run({"/D"});
     EXPECT_EQ(show(next.out), show(kLevel1 + scan({})));
@@ -154,13 +146,13 @@ TEST_F(StoppedRun, NextRun_LeavesTheNoteOfAnotherNetmailDirectory) {
   EXPECT_EQ(show(mine.out), show(kLevel1 + scan({5, 6})));
   EXPECT_TRUE(test::same_bytes(delivered(), earlier_ + rec5_ + rec5_ + rec6_));
   EXPECT_EQ(test::names_in(dir_ / "NETB"), std::vector<std::string>{"5.MSG"});
-  EXPECT_EQ(pending(), 1);
+  EXPECT_EQ(pending_notes(), 1);
 
   const test::Outcome theirs = test::run_ptk({dir_ / "B", {"/D"}});
   EXPECT_EQ(show(theirs.out), show(kLevel1 + kDeleted + scan({})));
   EXPECT_TRUE(test::same_bytes(delivered(), earlier_ + rec5_ + rec5_ + rec6_));
   EXPECT_EQ(test::names_in(dir_ / "NETB"), std::vector<std::string>{});
-  EXPECT_EQ(pending(), 0);
+  EXPECT_EQ(pending_notes(), 0);
 }
 
 TEST_F(StoppedRun, Check_TellsTheNoteAndChangesNothing) {
@@ -185,7 +177,7 @@ TEST_F(StoppedRun, TakeBack_DropsTheNote) {
   const test::Outcome o = run();
   EXPECT_NE(o.out.find("its record was taken back"), std::string::npos) << show(o.out);
   EXPECT_EQ(delivered(), "");
-  EXPECT_EQ(pending(), 0);
+  EXPECT_EQ(pending_notes(), 0);
   ASSERT_EQ(::chmod((dir_ / "NETMAIL").c_str(), 0777), 0);
   EXPECT_EQ(run().out, "");
   EXPECT_TRUE(test::same_bytes(delivered(), rec5_));
