@@ -148,7 +148,7 @@ int run(const cfg::Config& c, std::int16_t debug, TextMode text) {
   // What a run that was stopped left half done comes first.
   const dos::Result<dos::Identity> directory = dos::identity_of(c.netmail_dir);
   IntentNote note(c, directory);
-  const std::int16_t delivered = complete_stopped_run(c, debug, directory, note);
+  if (!complete_stopped_run(c, debug, directory, note)) return 1;
 
   std::int16_t x = 1;
   do {
@@ -161,7 +161,7 @@ int run(const cfg::Config& c, std::int16_t debug, TextMode text) {
       report("\n\rNETMAIL %d.MSG is not a regular file: left in place.\n\r", x);
     else if (!in && !dos::absent(in.status()))
       report_unreadable(x, in.status());
-    if (in && x != delivered && toss_message(c, debug, text, x, std::move(*in), note) == Next::stop) return 1;
+    if (in && toss_message(c, debug, text, x, std::move(*in), note) == Next::stop) return 1;
     ++x;
   } while (x < c.MAX_SEARCH);
 

@@ -52,15 +52,15 @@ std::optional<Pending> pending_note(const cfg::Config& c, const dos::Identity& d
   return Pending{std::move(*f), slot, (*found)->intent};
 }
 
-std::int16_t complete_stopped_run(const cfg::Config& c, std::int16_t debug,
-                                  const dos::Result<dos::Identity>& directory, IntentNote& note) {
-  if (!directory) return 0;
+bool complete_stopped_run(const cfg::Config& c, std::int16_t debug, const dos::Result<dos::Identity>& directory,
+                          IntentNote& note) {
+  if (!directory) return true;
   std::optional<Pending> p = pending_note(c, *directory);
-  if (!p) return 0;
+  if (!p) return true;
   char path[cfg::kValueSize];
   cfg::form_path(path, sizeof path, c.data_dir, kNoteFile);
   dos::Result<dos::File> notes = dos::open_update(path);
-  if (!notes) return 0;  // the run's first note tells that it cannot be written
+  if (!notes) return true;  // the run's first note tells that it cannot be written
   note.adopt(std::move(*notes), p->slot);
 
   // INTERNET.DAT's turn, as a delivery takes it, so that no other run's
@@ -82,16 +82,16 @@ std::int16_t complete_stopped_run(const cfg::Config& c, std::int16_t debug,
       // message waits for the sysop, and its note keeps it from being
       // delivered again.
       report("\n\rNETMAIL %d.MSG was delivered by a run that was stopped, but could not be deleted (%s): left in "
-             "place, not delivered again.\n\r",
+             "place, not delivered again; this run ends.\n\r",
              p->intent.message, gone.reason().c_str());
-      return p->intent.message;
+      return false;
     }
     if (debug >= 1)
       dos::out_printf("\n\rNETMAIL %d.MSG was delivered by a run that was stopped: deleted now.\n\r",
                       p->intent.message);
   }
   (void)note.drop();  // a note that cannot be dropped fails the run's first delivery
-  return 0;
+  return true;
 }
 
 }  // namespace ptk

@@ -168,6 +168,28 @@ TEST_F(StoppedRun, Check_TellsTheNoteAndChangesNothing) {
   EXPECT_EQ(netmail(), (std::vector<std::string>{"5.MSG", "6.MSG"}));
 }
 
+// A message a stopped run delivered that cannot be deleted now keeps its
+// note, which a delivery would write over: the run ends before the scan,
+// and the run after the sysop let it delete deletes it.
+TEST_F(StoppedRun, NextRun_EndsWhenTheDeliveredMessageCannotBeDeleted) {
+  stopped_after_write();
+  permissions_matter();
+  ASSERT_EQ(::chmod((dir_ / "NETMAIL").c_str(), 0555), 0);
+  const test::Outcome o = run();
+  EXPECT_EQ(show(o.out), show("\r\n\rNETMAIL 5.MSG was delivered by a run that was stopped, but could not be deleted "
+                              "(Permission denied): left in place, not delivered again; this run ends.\r\n\r"));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_TRUE(test::same_bytes(delivered(), earlier_ + rec5_));
+  EXPECT_EQ(netmail(), (std::vector<std::string>{"5.MSG", "6.MSG"}));
+  EXPECT_EQ(pending_notes(), 1);
+
+  ASSERT_EQ(::chmod((dir_ / "NETMAIL").c_str(), 0777), 0);
+  const test::Outcome next = run({"/D"});
+  EXPECT_EQ(show(next.out), show(kLevel1 + kDeleted + scan({6})));
+  EXPECT_TRUE(test::same_bytes(delivered(), earlier_ + rec5_ + rec6_));
+  EXPECT_EQ(pending_notes(), 0);
+}
+
 // A record taken back because its message could not be deleted leaves no
 // note, so no later run takes the message for delivered.
 TEST_F(StoppedRun, TakeBack_DropsTheNote) {
