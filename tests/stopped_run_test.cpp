@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -188,6 +189,36 @@ TEST_F(StoppedRun, NextRun_EndsWhenTheDeliveredMessageCannotBeDeleted) {
   EXPECT_EQ(show(next.out), show(kLevel1 + kDeleted + scan({6})));
   EXPECT_TRUE(test::same_bytes(delivered(), earlier_ + rec5_ + rec6_));
   EXPECT_EQ(pending_notes(), 0);
+}
+
+// A note that cannot be written fails the delivery as a record that cannot
+// be written does: nothing appended, the message left, the run ended.
+TEST_F(StoppedRun, Delivery_FailsWhenTheNoteCannotBeWritten) {
+  const struct {
+    const char* what;
+    bool as_nobody;
+    std::function<void(const std::string& notes)> make;
+  } rows[] = {
+      {"a directory named INTENT.PTK", false, [](const std::string& notes) { board::make_dir(notes); }},
+      {"INTENT.PTK read-only", true,
+       [](const std::string& notes) {
+         test::spit(notes, "");
+         ASSERT_EQ(::chmod(notes.c_str(), 0444), 0);
+       }},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.what);
+    std::filesystem::remove_all(dir_ / "DATA/INTENT.PTK");
+    if (row.as_nobody) permissions_matter();
+    msg(5, "12", "Gateway", kBody5);
+    msg(6, "13", "Gateway", kBody6);
+    row.make(dir_ / "DATA/INTENT.PTK");
+    const test::Outcome o = run();
+    EXPECT_EQ(show(o.out), show("\r\n\r\n\rError Writing INTERNET.DAT!!!\r\n\r"));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(delivered(), "");
+    EXPECT_EQ(netmail(), (std::vector<std::string>{"5.MSG", "6.MSG"}));
+  }
 }
 
 // A record taken back because its message could not be deleted leaves no
