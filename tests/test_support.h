@@ -116,7 +116,8 @@ std::string find_program(const std::string& name);
 std::string find_program(const std::string& name, const std::string& path_list);
 
 // A loopback port nobody listens on just now: the kernel's pick for port 0
-// (0 when there is none).
+// (0 when there is none).  Another program may take it before the server
+// binds it, so a server that fails to start is best tried again on another.
 int free_port();
 
 // Opens a board tree to everyone (directories 0777, files 0666), so that a
