@@ -11,13 +11,13 @@
 
 #include <chrono>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "tests/crashmail_prefs.h"
 #include "tests/oracle/expected_record.h"
+#include "tests/receive/doc_lines.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
 
@@ -25,25 +25,6 @@ namespace {
 
 const char* const kSbinPath = "/usr/sbin:/usr/bin:/sbin:/bin";
 constexpr std::size_t kPacketHeader = 58;  // an FTS-0001 packet's header; packed messages follow
-
-// The exec line the docs give for binkd.cfg.
-std::string docs_exec_line() {
-  std::istringstream page(test::slurp(std::string(PTK_SOURCE_DIR) + "/docs/mailers.md"));
-  std::string line;
-  while (std::getline(page, line)) {
-    const std::size_t at = line.find_first_not_of(' ');
-    if (at != std::string::npos && line.compare(at, 6, "exec \"") == 0) return line.substr(at);
-  }
-  return {};
-}
-
-// `text` with every `from` made `to`; empty when `from` is not in it.
-std::string put_in(std::string text, const std::string& from, const std::string& to) {
-  if (text.find(from) == std::string::npos) return {};
-  for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
-    text.replace(at, from.size(), to);
-  return text;
-}
 
 // A binkd of its own under `root` (its log, outbound, inbound and partial
 // files there), listening on loopback only, with the other node as its one
@@ -100,8 +81,9 @@ TEST(Binkd, ExecLineOfTheDocsTossesAndDelivers) {
   if (binkd.empty()) GTEST_SKIP() << "binkd is not installed here (apt-get install binkd); CI installs it";
   if (crashmail.empty() || crashwrite.empty())
     GTEST_SKIP() << "crashmail is not installed here (apt-get install crashmail); CI installs it";
-  const std::string docs_line = docs_exec_line();
-  ASSERT_FALSE(docs_line.empty()) << "docs/mailers.md gives no exec line";
+  std::string docs_line = test::doc_block(test::doc_page("mailers.md"), "binkd exec");
+  ASSERT_FALSE(docs_line.empty());
+  docs_line.pop_back();  // its line end
 
   test::TempDir dir;
   for (const char* d : {"far/out", "far/in", "far/tmp", "our/out", "our/in", "our/tmp", "drive/FD/NETMAIL",
@@ -168,12 +150,11 @@ TEST(Binkd, ExecLineOfTheDocsTossesAndDelivers) {
 
   // The docs' line with this board's paths, and the same line with the
   // gateway's text mode, which shows what --text=fido mends.
-  const std::string ours = put_in(
-      put_in(put_in(docs_line, "/srv/bbs/c", dir / "drive"), "/etc/crashmail/crashmail.prefs", dir / "crashmail.prefs"),
-      "/usr/bin/ptk", test::kPtk);
-  ASSERT_FALSE(ours.empty()) << "the exec line names the board, crashmail.prefs and ptk otherwise: " << docs_line;
-  const std::string as_gateway = put_in(ours, " --text=fido", " --text=gateway");
-  ASSERT_FALSE(as_gateway.empty()) << "the exec line has no --text=fido: " << docs_line;
+  const std::string ours = test::in_place_of(docs_line, {{"/srv/bbs/c", dir / "drive"},
+                                                          {"/etc/crashmail/crashmail.prefs", dir / "crashmail.prefs"},
+                                                          {"/usr/bin/ptk", test::kPtk}});
+  const std::string as_gateway = test::in_place_of(ours, {{" --text=fido", " --text=gateway"}});
+  ASSERT_FALSE(HasFailure()) << docs_line;
   ASSERT_NE(gateway, fido);
 
   for (const auto& [exec, expected] : {std::pair<std::string, const std::string&>{ours, fido},
