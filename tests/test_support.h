@@ -122,6 +122,13 @@ Outcome kill_at_random(Running& r, std::chrono::microseconds longest, std::mt199
 
 // Where `name` is found on PATH=/usr/bin:/bin; empty when it is not.
 std::string find_program(const std::string& name);
+// The same on another search path, such as "/usr/sbin:/usr/bin:/sbin:/bin".
+std::string find_program(const std::string& name, const std::string& path_list);
+
+// A loopback port nobody listens on just now: the kernel's pick for port 0
+// (0 when there is none).  Another program may take it before the server
+// binds it, so a server that fails to start is best tried again on another.
+int free_port();
 
 // Opens a board tree to everyone (directories 0777, files 0666), so that a
 // child run as nobody can use it; tests then take away what they test.

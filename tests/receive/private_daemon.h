@@ -20,10 +20,7 @@ std::string server_program(const std::string& name);
 // Runs `name` from kServerPath with kServerPath as its PATH.
 Outcome run_server_program(const std::string& name, std::vector<std::string> args, int deadline_ms = 30000);
 
-// A loopback port nobody listens on just now: the kernel's pick for port 0.
-// Another program may take it before the server binds it, so a server that
-// fails to start is best tried again on another.
-int free_port();
+// A loopback port nobody uses: test::free_port() of test_support.h.
 
 // Whether a process still runs: one that has ended but that nobody has
 // collected yet is a zombie, and counts as ended.
