@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/netmail_layout.h"
+#include "common/user_list_shape.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/dos_stdout.h"
@@ -39,13 +40,15 @@ Next still_being_written(std::int16_t debug, std::int16_t x) {
 }
 
 // Message `x`, open in `in`: header, lookup and, for a user, delivery.
-Next toss_message(const cfg::Config& c, std::int16_t debug, TextMode text, std::int16_t x, dos::File in) {
+// Without `by_name` only messages to a user number are delivered.
+Next toss_message(const cfg::Config& c, std::int16_t debug, TextMode text, std::int16_t x, dos::File in,
+                  bool by_name) {
   // The message is read under a read lease, which no writer holds it open
   // against and which a writer that opens it meanwhile breaks.  Where leases
   // cannot be had, it is read without.
   dos::Result<dos::Lease> lease = in.lease();
   if (!lease && dos::being_written(lease.status())) return still_being_written(debug, x);
-  const dos::Result<Verdict> v = judge(c, debug, in);
+  const dos::Result<Verdict> v = judge(c, debug, in, by_name);
   if (!v) {
     report_unreadable(x, v.status());
     return Next::scan_on;
@@ -128,6 +131,11 @@ int run(const cfg::Config& c, std::int16_t debug, TextMode text) {
     return 1;
   }
 
+  // A record length that does not fit USER.LST would find a name in
+  // another user's record: no mail goes by name until it is mended.
+  const std::string misfit = users::misfit_of(c);
+  if (!misfit.empty()) report("\n\r%s\n\r", misfit.c_str());
+
   std::int16_t x = 1;
   do {
     message_path(c, x, fn);
@@ -139,7 +147,7 @@ int run(const cfg::Config& c, std::int16_t debug, TextMode text) {
       report("\n\rNETMAIL %d.MSG is not a regular file: left in place.\n\r", x);
     else if (!in && !dos::absent(in.status()))
       report_unreadable(x, in.status());
-    if (in && toss_message(c, debug, text, x, std::move(*in)) == Next::stop) return 1;
+    if (in && toss_message(c, debug, text, x, std::move(*in), misfit.empty()) == Next::stop) return 1;
     ++x;
   } while (x < c.MAX_SEARCH);
 

@@ -7,6 +7,7 @@
 #include "common/config_check.h"
 #include "common/ptk_cfg.h"
 #include "common/user_list.h"
+#include "common/user_list_shape.h"
 #include "platform/dos_path.h"
 #include "platform/new_file.h"
 #include "platform/standard_input.h"
@@ -57,6 +58,7 @@ Outcome deliver(const Options& o) {
 
   const std::string local = local_part(o.recipient);
   if (local.empty()) return fail(kNoUser, "no user in the address " + o.recipient);
+  if (const std::string misfit = users::misfit_of(*c); !misfit.empty()) return fail(kTryLater, misfit);
   const dos::Result<std::int16_t> unum = addressee(*c, local);
   if (!unum) return fail(kTryLater, "cannot read the board's USER.LST: " + unum.status().reason());
   if (*unum == 0) return fail(kNoUser, "no user " + local + " on this board");
