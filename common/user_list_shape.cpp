@@ -7,6 +7,7 @@
 #include "common/path_text.h"
 #include "common/user_list.h"
 #include "platform/dos_file.h"
+#include "platform/regular_file.h"
 
 namespace users {
 namespace {
@@ -61,6 +62,7 @@ Shape look_at_list(const cfg::Config& c) {
   if (c.USER_REC_LEN < static_cast<std::int16_t>(kUserRecSize)) return shape;  // records overlap: nothing to weigh
   char path[cfg::kValueSize];
   cfg::form_path(path, sizeof path, c.data_dir, "USER.LST");
+  if (!dos::is_regular_file(path)) return shape;  // a pipe is the lookup's alone to read
   dos::Result<dos::File> list = dos::open_read(path, dos::Mode::binary);
   if (!list) return shape;
   const dos::Result<std::uint64_t> size = list->size();
