@@ -22,9 +22,9 @@ class UserOkTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dos::forget_listings();
-    // Mapped, as in PTK, so that a list cut short under the search is
+    // Mapped, as PTK maps a big list, so that a list cut short under the search is
     // caught by the guard.
-    ASSERT_TRUE(dos::guard_mappings());
+    ASSERT_TRUE(dos::guard_mappings(dos::Mapping::always));
     std::snprintf(cfg_.data_dir, sizeof cfg_.data_dir, "%s/", dir_.path.c_str());
     cfg_.MAXUSERS = 500;
     cfg_.USER_REC_LEN = 1024;
