@@ -153,6 +153,22 @@ Result<File> open_regular(const char* dos_path, Mode mode) {
 
 bool not_regular(const Status& why) { return why.step() == kNotRegular; }
 
+namespace {
+
+// A file a run as root makes in the board belongs to the board: it takes
+// the owner and group of its directory, so that the board's own user, who
+// runs the later runs, may still append to it.  A plain user's file is
+// that user's, as always.
+Status give_to_directory_owner(int fd, const std::string& host) {
+  if (::geteuid() != 0) return {};
+  struct stat dir;
+  if (::stat(host_directory(host).c_str(), &dir) != 0) return last_error("cannot give it its directory's owner");
+  if (::fchown(fd, dir.st_uid, dir.st_gid) != 0) return last_error("cannot give it its directory's owner");
+  return {};
+}
+
+}  // namespace
+
 Result<File> open_append(const char* dos_path) {
   std::string host;
   // Read access too, so the end of the file can be looked at before writing;
@@ -165,9 +181,20 @@ Result<File> open_append(const char* dos_path) {
   }
   if (!fd && fd.status().code() == ENOENT && !host.empty()) {
     // Neither the exact name nor another case of it: create it as written.
-    fd = posix::open_file(host.c_str(), O_RDWR | O_APPEND | O_CREAT, 0666);
+    // Made here or by a run that came first: only the one that made it
+    // gives it away.
+    fd = posix::open_file(host.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL, 0666);
     readable = true;
-    if (fd) note_created(host);
+    if (!fd && fd.status().code() == EEXIST) {
+      fd = posix::open_file(host.c_str(), O_RDWR | O_APPEND, 0);
+    } else if (fd) {
+      note_created(host);
+      if (const Status owned = give_to_directory_owner(*fd, host); !owned) {
+        ::close(*fd);
+        (void)remove_host(host);
+        return owned;
+      }
+    }
   }
   if (!fd) return fd.status();
   return File(*fd, std::move(host), Mode::binary, readable);

@@ -66,6 +66,7 @@ Next toss_message(const cfg::Config& c, std::int16_t debug, TextMode text, std::
   dos::Result<dos::File> out = dos::open_append(temp);
   if (!out) {
     report("\n\n\rError Creating/Opening INTERNET.DAT!!!\n\r");
+    report_reason("INTERNET.DAT", out.status());
     return Next::stop;
   }
   const dos::Result<std::string> rec = compose_record(in, v->unum, v->from, text);

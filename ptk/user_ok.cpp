@@ -33,6 +33,7 @@ std::int16_t user_ok(const cfg::Config& c, std::int16_t debug, const char* touse
   cfg::form_path(path, sizeof path, c.data_dir, "USER.LST");
   if (!found) {
     report("\n\r%s (WWIV User File) could NOT be found.\n\r", path);
+    report_reason("USER.LST", found.status());
     return 0;
   }
   // A list that fails to read ends the search like its end, but the sysop

@@ -92,7 +92,8 @@ TEST_F(Board, MissingUserListIsReportedForEveryNameAtEveryLevel) {
   msg(2, "5");  // a number needs no list
   msg(3, "mary");
   const test::Outcome o = run();
-  const std::string missing = "\r\n\rDATA\\USER.LST (WWIV User File) could NOT be found.\r\n\r";
+  const std::string missing = "\r\n\rDATA\\USER.LST (WWIV User File) could NOT be found.\r\n\r"
+                              "\r\n\rUSER.LST: No such file or directory\r\n\r";
   EXPECT_EQ(show(o.out), show(missing + missing));
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "3.MSG"}));
@@ -130,7 +131,8 @@ TEST_F(Board, ConfigurationRefusals) {
   ::unlink((dir_ / "PTK.CFG").c_str());
   const test::Outcome o = run({"/D1"});
   EXPECT_EQ(show(o.out), show("\r\n\rDebugging information activated.  Level 1\r\n\r"
-                              "\r\n\rYou must have PTK.CFG in the current directory.\r\n\r\n\r"));
+                              "\r\n\rYou must have PTK.CFG in the current directory.\r\n\r\n\r"
+                              "\r\n\rPTK.CFG: No such file or directory\r\n\r"));
   EXPECT_EQ(o.status, 1);
 }
 
@@ -159,7 +161,8 @@ TEST_F(Board, InternetDatThatCannotBeOpened) {
   msg(2, "4");
   test::Outcome o = run({"/D1"});
   EXPECT_EQ(show(o.out), show("\r\n\rDebugging information activated.  Level 1\r\n\r." + exporting(1, 3) +
-                              "\r\n\r\n\rError Creating/Opening INTERNET.DAT!!!\r\n\r"));
+                              "\r\n\r\n\rError Creating/Opening INTERNET.DAT!!!\r\n\r"
+                              "\r\n\rINTERNET.DAT: Is a directory\r\n\r"));
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "2.MSG"}));
 }
@@ -183,7 +186,8 @@ TEST_F(Board, InternetDatThatFailsForALaterMessage) {
   ::close(fifo);
   const test::Outcome o = ptk.finish();
   EXPECT_EQ(show(o.out), show("\r\n\rDebugging information activated.  Level 1\r\n\r." + exporting(1, 3) + "." +
-                              kSearching + exporting(2, 1) + "\r\n\r\n\rError Creating/Opening INTERNET.DAT!!!\r\n\r"));
+                              kSearching + exporting(2, 1) + "\r\n\r\n\rError Creating/Opening INTERNET.DAT!!!\r\n\r"
+                              "\r\n\rINTERNET.DAT: Is a directory\r\n\r"));
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(netmail(), (std::vector<std::string>{"2.MSG", "3.MSG"}));
   EXPECT_EQ(show(first), show(test::delivery(3)));
