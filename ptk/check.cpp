@@ -8,6 +8,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/dos_stdout.h"
+#include "common/netmail_layout.h"
 #include "common/user_list_shape.h"
 #include "ptk/config_check.h"
 #include "common/path_text.h"
@@ -99,6 +100,16 @@ void tell_user_list(const cfg::Config& c, const users::Shape& shape) {
   tell_shape(shape);
 }
 
+// Whether the gateway's way would show a reader the kludges of the open
+// message `in` (see gateway_shows_kludges).
+bool gateway_shows(const dos::File& in) {
+  const dos::Result<std::uint64_t> size = in.size();
+  if (!size || *size <= netmail::kHeaderSize) return false;
+  std::string text(static_cast<std::size_t>(*size - netmail::kHeaderSize), '\0');
+  if (!in.read_at(netmail::kHeaderSize, text.data(), text.size())) return false;
+  return gateway_shows_kludges(text);
+}
+
 void tell_delivery_file(const cfg::Config& c) {
   char path[cfg::kValueSize];
   cfg::form_path(path, sizeof path, c.data_dir, "INTERNET.DAT");
@@ -161,7 +172,7 @@ int check(cfg::Config c, TextMode text) {
 
   unsigned long delivered = 0, staying = 0;
   bool told_leases = false;
-  bool tossers = false;  // a message whose text begins with a kludge
+  bool tossers = false;  // a message whose kludges a run would deliver
   for (std::int16_t x = 1; x < c.MAX_SEARCH; ++x) {
     char fn[cfg::kValueSize];
     message_path(c, x, fn);
@@ -193,7 +204,7 @@ int check(cfg::Config c, TextMode text) {
       out_printf("%d.MSG stays: cannot be read: %s\n", x, v.status().reason().c_str());
       continue;
     }
-    tossers = tossers || in->get_byte() == 0x01;  // byte 190
+    tossers = tossers || gateway_shows(*in);
     std::string fate;
     switch (v->kind) {
       case Verdict::Kind::deliver: {
