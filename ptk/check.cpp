@@ -10,6 +10,7 @@
 #include "platform/dos_stdout.h"
 #include "common/netmail_layout.h"
 #include "common/user_list_shape.h"
+#include "ptk/cfg_mistakes.h"
 #include "ptk/config_check.h"
 #include "common/path_text.h"
 #include "ptk/run.h"
@@ -156,6 +157,7 @@ int check(cfg::Config c, TextMode text) {
   out_printf("  BBS name            %s\n", shown(c.BBS_NAME).c_str());
   out_printf("  user record length  %d\n", c.USER_REC_LEN);
   out_printf("  maximum users       %d\n", c.MAXUSERS);
+  for (const std::string& mistake : cfg_mistakes()) out_printf("  %s\n", mistake.c_str());
 
   cfg::Config cut = c;
   cfg::cut_line_end(cut.netmail_dir);

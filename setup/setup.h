@@ -54,6 +54,11 @@ void change_info();
 // fails, says so and why; the old file stays.
 dos::Status save_info();
 
+// After a good save: reads PTK.CFG back as PTK does and checks it as PTK
+// does (cfg::refusal).  When a run would refuse it, says what and why and
+// returns false; the file stays as saved.
+bool check_saved();
+
 // Zeroes the first 79 bytes of the answer buffer.
 void clr_temp();
 
