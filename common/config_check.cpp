@@ -44,7 +44,7 @@ char unmapped_drive(const char* dir) {
 
 }  // namespace
 
-std::string refusal(Config& c) {
+std::string value_refusal(Config& c) {
   if (c.MAX_SEARCH <= 1 || c.MAXUSERS <= 1 || c.USER_REC_LEN <= 1) return "Please read the documentation for proper .CFG setup";
   cut_line_end(c.netmail_dir);
   cut_line_end(c.data_dir);
@@ -54,6 +54,11 @@ std::string refusal(Config& c) {
   if (!ends_as_prefix(c.netmail_dir)) return "The netmail directory in PTK.CFG must end with a backslash";
   if (blanks_after_prefix(c.data_dir)) return "The data directory in PTK.CFG ends with blanks after its backslash";
   if (!ends_as_prefix(c.data_dir)) return "The data directory in PTK.CFG must end with a backslash";
+  return {};
+}
+
+std::string refusal(Config& c) {
+  if (std::string why = value_refusal(c); !why.empty()) return why;
   for (const char* dir : {c.netmail_dir, c.data_dir}) {
     if (const char letter = unmapped_drive(dir))
       return std::string("PTK.CFG names drive ") + letter + ":, but PTK_DRIVE_" + letter + " is not set";

@@ -84,9 +84,9 @@ bool check_saved() {
     tell_failure("PTK.CFG was saved but cannot be read back: " + c.status().reason());
     return false;
   }
-  const std::string why = cfg::refusal(*c);
+  const std::string why = cfg::value_refusal(*c);
   if (why.empty()) return true;
-  tell_failure("PTK.CFG is saved, but a PTK run here would refuse it: " + why + ".");
+  tell_failure("PTK.CFG is saved, but PTK would refuse it: " + why + ".");
   return false;
 }
 
