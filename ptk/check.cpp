@@ -225,7 +225,10 @@ int check(cfg::Config c, TextMode text) {
         break;
       case Verdict::Kind::cannot_carry:
         ++staying;
-        fate = "stays: user number " + std::to_string(v->unum) + ", which INTERNET.DAT cannot carry";
+        fate = users::has_user(c, v->unum)
+                   ? "stays: user number " + std::to_string(v->unum) + ", which INTERNET.DAT cannot carry"
+                   : "stays: USER.LST has no user number " + std::to_string(v->unum) +
+                         " (nor could INTERNET.DAT carry that number)";
         break;
     }
     out_printf("%d.MSG from %s to %s: %s\n", x, v->from, v->buffer, fate.c_str());

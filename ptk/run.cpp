@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/netmail_layout.h"
+#include "common/user_list.h"
 #include "common/user_list_shape.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
@@ -54,6 +55,12 @@ Next toss_message(const cfg::Config& c, std::int16_t debug, TextMode text, std::
     return Next::scan_on;
   }
   if (v->kind == Verdict::Kind::nobody) return Next::scan_on;
+  if (v->kind == Verdict::Kind::cannot_carry && !users::has_user(c, v->unum)) {
+    report("\n\rNETMAIL %d.MSG is for WWIV user number %d, whom USER.LST does not have (nor could INTERNET.DAT "
+           "carry that number): left in place.\n\r",
+           x, v->unum);
+    return Next::scan_on;
+  }
   if (v->kind == Verdict::Kind::cannot_carry) {
     report("\n\rNETMAIL %d.MSG is for WWIV user number %d, which INTERNET.DAT cannot carry: left in place.\n\r", x,
            v->unum);

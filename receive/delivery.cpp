@@ -62,12 +62,13 @@ Outcome deliver(const Options& o) {
   const dos::Result<std::int16_t> unum = addressee(*c, local);
   if (!unum) return fail(kTryLater, "cannot read the board's USER.LST: " + unum.status().reason());
   if (*unum == 0) return fail(kNoUser, "no user " + local + " on this board");
-  if (*unum < 1 || *unum > 255)
+  // A number names a user only when USER.LST holds that user: one nobody
+  // has is told as that, before the reach of a record.
+  if (!users::has_user(*c, *unum))
+    return fail(kNoUser, "no user " + local + " on this board");
+  if (*unum > 255)
     return fail(kNoUser, "user number " + std::to_string(*unum) +
                              " cannot be reached: INTERNET.DAT carries users 1 to 255 only");
-  // A number names a user only when USER.LST holds that user.
-  if (*unum >= c->MAXUSERS || !users::read_userrec(*c, *unum))
-    return fail(kNoUser, "no user " + local + " on this board");
 
   const Netmail message = compose(*mail, *unum, o.recipient, o.sender, o.max_text, std::time(nullptr));
   const dos::Result<Dropped> dropped = drop(*c, compose_netmail(message));

@@ -94,7 +94,8 @@ TEST_F(Board, CheckTellsEachMessagesFateAndChangesNothing) {
            std::string("1.MSG from alice@example.org to robin.hood: delivered to user 2 (alias DARK STAR, real name ROBIN HOOD)"),
            std::string("2.MSG from Gateway to 2: delivered to user 2 (alias DARK STAR, real name ROBIN HOOD)"),
            std::string("3.MSG from Gateway to nobody.here: stays: nobody of that name"),
-           std::string("4.MSG from Gateway to 300: stays: user number 300, which INTERNET.DAT cannot carry"),
+           std::string("4.MSG from Gateway to 300: stays: USER.LST has no user number 300 (nor could INTERNET.DAT "
+                       "carry that number)"),
            std::string("5.MSG stays: not a regular file"),
            std::string("2 message(s) numbered 10 or above, past the maximum search threshold, are never tried"),
            std::string("A run would accept this configuration: 2 message(s) delivered, 3 left in place."),

@@ -218,8 +218,8 @@ TEST_F(Board, DirectoryThatCannotBeSearchedIsRefused) {
     const char* dir;
     std::string out;
   } cases[] = {
-      {"NETMAIL", refused("The netmail directory NETMAIL\\ cannot be used: Permission denied")},
-      {"DATA", refused("The data directory DATA\\ cannot be used: Permission denied")},
+      {"NETMAIL", refused("The netmail directory NETMAIL\\ (NETMAIL) cannot be used: Permission denied")},
+      {"DATA", refused("The data directory DATA\\ (DATA) cannot be used: Permission denied")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dir);
@@ -411,8 +411,8 @@ TEST_F(Board, MessagesPastTheThresholdAreCounted) {
   msg(5, "300");
   msg(10, "1");
   const test::Outcome o = run();
-  EXPECT_EQ(show(o.out), show("\r\n\rNETMAIL 5.MSG is for WWIV user number 300, which INTERNET.DAT cannot carry: "
-                              "left in place.\r\n\r" +
+  EXPECT_EQ(show(o.out), show("\r\n\rNETMAIL 5.MSG is for WWIV user number 300, whom USER.LST does not have (nor "
+                              "could INTERNET.DAT carry that number): left in place.\r\n\r" +
                               past_threshold(1, 10)));
   EXPECT_EQ(o.status, 1);
 }
