@@ -198,4 +198,15 @@ TEST_F(Board, CheckTellsWhatTheReadingMakesOfHandEdits) {
   for (const std::string& line : lines(run({"--check"}).out)) EXPECT_EQ(line.find("PTK.CFG line"), std::string::npos) << line;
 }
 
+TEST_F(Board, CheckCountsOneRecordInTheSingular) {
+  test::spit(dir_ / "DATA/USER.LST", std::string(1024, '\0'));  // record 0 alone
+  test::spit(dir_ / "DATA/INTERNET.DAT", oracle::expected_record(1, "Gateway", "Hi\r\r\n"));
+  const auto got = lines(run({"--check"}).out);
+  EXPECT_TRUE(has_line(got, "USER.LST DATA/USER.LST: 1024 bytes, 1 whole record of 1024 bytes (record 0 only)"))
+      << joined(got);
+  bool one = false;
+  for (const std::string& l : got) one |= l.starts_with("INTERNET.DAT ") && l.find(" bytes, 1 whole record; ") != std::string::npos;
+  EXPECT_TRUE(one) << joined(got);
+}
+
 }  // namespace
