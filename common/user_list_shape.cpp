@@ -26,9 +26,14 @@ constexpr std::size_t kRealNameMost = kRealNameLen - 1;
 
 bool printable(std::uint8_t b) { return b >= 0x20 && b != 0x7F; }
 
+// What may stand at an offset: nothing like a userrec, an alias with an
+// empty real name, an alias with a real name (the board asks every user
+// for one).
+enum Start : std::uint8_t { kNone, kAlias, kNamed };
+
 // For every offset of the sample where a userrec fits: whether an alias
 // and a real name stand there as the board writes them.
-std::vector<bool> record_starts(const std::vector<std::uint8_t>& bytes) {
+std::vector<Start> record_starts(const std::vector<std::uint8_t>& bytes) {
   // run[i]: how many printable bytes follow from i on.
   std::vector<std::uint32_t> run(bytes.size() + 1, 0);
   for (std::size_t i = bytes.size(); i-- > 0;) run[i] = printable(bytes[i]) ? run[i + 1] + 1 : 0;
@@ -36,17 +41,22 @@ std::vector<bool> record_starts(const std::vector<std::uint8_t>& bytes) {
     const std::size_t n = run[at];
     return n >= least && n <= most && at + n < bytes.size() && bytes[at + n] == 0;
   };
-  std::vector<bool> starts(bytes.size() >= kUserRecSize ? bytes.size() - kUserRecSize + 1 : 0);
-  for (std::size_t at = 0; at < starts.size(); ++at)
-    starts[at] = text_then_nul(at + kNameOffset, 1, kAliasMost) && text_then_nul(at + kRealNameOffset, 0, kRealNameMost);
+  std::vector<Start> starts(bytes.size() >= kUserRecSize ? bytes.size() - kUserRecSize + 1 : 0, kNone);
+  for (std::size_t at = 0; at < starts.size(); ++at) {
+    if (!text_then_nul(at + kNameOffset, 1, kAliasMost) || !text_then_nul(at + kRealNameOffset, 0, kRealNameMost))
+      continue;
+    starts[at] = run[at + kRealNameOffset] > 0 ? kNamed : kAlias;
+  }
   return starts;
 }
 
-Starts weigh(const std::vector<bool>& starts, std::uint64_t reclen) {
+Starts weigh(const std::vector<Start>& starts, std::uint64_t reclen) {
   Starts s;
   for (std::uint64_t at = reclen; at < starts.size() && s.sampled < kMostStarts; at += reclen) {
     ++s.sampled;
-    s.aliases += starts[static_cast<std::size_t>(at)] ? 1 : 0;
+    const Start here = starts[static_cast<std::size_t>(at)];
+    s.aliases += here != kNone ? 1 : 0;
+    s.named += here == kNamed ? 1 : 0;
   }
   return s;
 }
@@ -76,7 +86,7 @@ Shape look_at_list(const cfg::Config& c) {
   shape.record0_empty =
       bytes.size() >= kUserRecSize && std::all_of(bytes.begin(), bytes.begin() + kUserRecSize, [](auto b) { return b == 0; });
 
-  const std::vector<bool> starts = record_starts(bytes);
+  const std::vector<Start> starts = record_starts(bytes);
   shape.at_configured = weigh(starts, reclen);
   // The length the list shows: of those its size is a whole number of,
   // the shortest whose record starts hold aliases about as often as the
@@ -102,10 +112,14 @@ Shape look_at_list(const cfg::Config& c) {
   if (shape.likely == 0 || shape.likely == c.USER_REC_LEN) return shape;
   // The configured length is wrong when its record starts show clearly
   // fewer aliases, or as many only because every record it takes is two
-  // or more of the list's.
+  // or more of the list's.  The starts of a shorter length must be users
+  // with real names, three in four: what stands at a fraction of a record
+  // of the right length (a macro, a note) has none after it.
   const long likely = percent(shape.at_likely), configured = percent(shape.at_configured);
     const bool fewer = likely >= configured + kCloseShare;
-  const bool shorter = shape.likely < c.USER_REC_LEN && c.USER_REC_LEN % shape.likely == 0 && likely >= configured - kCloseShare;
+  const bool named = 4 * shape.at_likely.named >= 3 * shape.at_likely.aliases;
+  const bool shorter = shape.likely < c.USER_REC_LEN && c.USER_REC_LEN % shape.likely == 0 &&
+                       likely >= configured - kCloseShare && named;
   shape.misfit = fewer || shorter;
   return shape;
 }

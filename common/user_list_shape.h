@@ -23,6 +23,7 @@ namespace users {
 struct Starts {
   unsigned sampled = 0;  // record starts in the sample, from user 1 up
   unsigned aliases = 0;  // of which hold an alias and a real name as the board writes them
+  unsigned named = 0;    // of which the real name is not empty
 };
 
 struct Shape {

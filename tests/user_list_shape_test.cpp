@@ -83,6 +83,16 @@ TEST(ListShape, RightRecordLengthNeverTrips) {
   }
 }
 
+// A board whose records hold a short text half way through each (a macro,
+// say) still has records of its own length: what stands there has no
+// real name after it, as a user's record start would.
+TEST(ListShape, TextHalfWayThroughEachRecordIsNoUser) {
+  std::string lst = board::lived_in_user_lst(eleven(), 1024);
+  for (std::size_t at = 1024 + 512; at + 52 < lst.size(); at += 1024) lst.replace(at, 12, "Hello there!");
+  const users::Shape s = shape_of(lst, 1024);
+  EXPECT_FALSE(s.misfit) << "likely " << s.likely;
+}
+
 TEST(ListShape, NoListOrAnOddOneShowsNothing) {
   EXPECT_FALSE(shape_of("", 1024).misfit);
   EXPECT_FALSE(shape_of(std::string(5000, '\0'), 1024).misfit);
