@@ -116,7 +116,7 @@ Shape look_at_list(const cfg::Config& c) {
   // with real names, three in four: what stands at a fraction of a record
   // of the right length (a macro, a note) has none after it.
   const long likely = percent(shape.at_likely), configured = percent(shape.at_configured);
-    const bool fewer = likely >= configured + kCloseShare;
+  const bool fewer = likely >= configured + kCloseShare;
   const bool named = 4 * shape.at_likely.named >= 3 * shape.at_likely.aliases;
   const bool shorter = shape.likely < c.USER_REC_LEN && c.USER_REC_LEN % shape.likely == 0 &&
                        likely >= configured - kCloseShare && named;
