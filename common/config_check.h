@@ -24,4 +24,11 @@ constexpr std::size_t kMaxDataDir = 67;
 // accepted.
 std::string refusal(Config& c);
 
+// The part of refusal() that the values alone decide, whatever the host
+// holds: the numbers, the directories' lengths and trailing backslashes
+// (their line ends cut in place).  What setup checks after its save: the
+// drives and directories are the run's to check, under the mapping the
+// run is given.
+std::string value_refusal(Config& c);
+
 }  // namespace cfg

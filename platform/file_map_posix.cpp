@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace dos {
@@ -16,6 +17,13 @@ namespace {
 
 struct sigaction previous_bus;
 bool handler_installed = false;
+
+// What a lookup reads of USER.LST below this is read in 64 KB blocks: the
+// benchmark has blocks a quarter to a third cheaper with 1,000 and 4,000
+// users of 1024 bytes (1 and 4 MB), and the mapping cheaper from 16,000
+// (16 MB) up.
+constexpr std::uint64_t kMapFrom = 8u << 20;
+bool map_small = false;  // Mapping::always: every regular file is mapped
 
 std::uintptr_t page_size() {
   static const std::uintptr_t size = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
@@ -45,7 +53,7 @@ void on_sigbus(int sig, siginfo_t* info, void* context) {
 }  // namespace
 
 Status guard_mappings(Mapping use) {
-  (void)use;  // both map: a mapped pass is the cheaper here
+  map_small = use == Mapping::always;
   if (handler_installed) return {};
   struct sigaction sa = {};
   sa.sa_sigaction = on_sigbus;
@@ -63,6 +71,8 @@ Status map_file(FileMap& m, int fd, std::uint64_t limit) {
   struct stat st;
   if (::fstat(fd, &st) != 0) return last_error();
   if (!S_ISREG(st.st_mode) || !handler_installed) return Status(ENODEV);
+  const std::uint64_t reach = std::min<std::uint64_t>(st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0, limit);
+  if (!map_small && reach < kMapFrom) return Status(ENODEV);  // blocks are the cheaper
   return detail::map_first(m, st.st_size > 0 ? static_cast<std::uint64_t>(st.st_size) : 0);
 }
 

@@ -2,11 +2,14 @@
 #include "platform/posix_io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
+
+#include "platform/dos_path.h"
 
 namespace dos {
 
@@ -57,6 +60,14 @@ Status close_fd(int fd) {
   // A close cut short by a signal has closed the descriptor all the same
   // on Linux: it is never tried again.
   if (::close(fd) != 0 && errno != EINTR) return last_error();
+  return {};
+}
+
+Status give_to_directory_owner(int fd, const std::string& host) {
+  if (::geteuid() != 0) return {};
+  struct stat dir;
+  if (::stat(host_directory(host).c_str(), &dir) != 0) return last_error("cannot give it its directory's owner");
+  if (::fchown(fd, dir.st_uid, dir.st_gid) != 0) return last_error("cannot give it its directory's owner");
   return {};
 }
 

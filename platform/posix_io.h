@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/status.h"
 
@@ -38,5 +39,11 @@ Status read_exact_at(int fd, void* into, std::size_t size, std::uint64_t offset)
 
 // close(2), whose failure may be the last word on a write.
 Status close_fd(int fd);
+
+// A file a run as root makes in the board belongs to the board: the new
+// file `fd`, at host path `host`, takes the owner and group of its
+// directory, so that the board's own user, who runs the later runs, may
+// still write it.  A plain user's file is that user's, as always.
+Status give_to_directory_owner(int fd, const std::string& host);
 
 }  // namespace dos::posix

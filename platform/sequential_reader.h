@@ -22,8 +22,10 @@ namespace dos {
 
 // Which files are read through a mapping once guard_mappings() is called.
 enum class Mapping {
-  // Where that is the cheaper: every regular file on Linux, where a mapped
-  // pass costs half as much as block reads on a big board; none on Windows,
+  // Where that is the cheaper: on Linux a regular file of which 8 MB or
+  // more is to be read, where a mapped pass costs half as much as block
+  // reads on a big board (and smaller ones are read in blocks, which cost
+  // less there); none on Windows,
   // where it costs no less and a mapped file cannot be shortened by anyone
   // while it is mapped, the board's own rewrite of USER.LST included.
   where_cheaper,

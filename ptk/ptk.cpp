@@ -12,6 +12,7 @@
 #include "ptk/check.h"
 #include "ptk/config_check.h"
 #include "ptk/options.h"
+#include "ptk/report.h"
 #include "ptk/run.h"
 
 namespace {
@@ -23,6 +24,7 @@ int toss(const ptk::Options& o) {
   dos::Result<cfg::Config> c = cfg::load_config();
   if (!c) {
     dos::out_printf("\n\rYou must have PTK.CFG in the current directory.\n\n\r");
+    ptk::report_reason("PTK.CFG", c.status());
     return 1;
   }
   if (o.action == ptk::Options::Action::check) return ptk::check(*c, o.text);

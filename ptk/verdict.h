@@ -26,7 +26,8 @@ struct Verdict {
 
 // Reads the header of the open message `in` (which then stands at byte
 // 190) and looks its addressee up; at level 2 the header is shown.  Fails
-// when the header cannot be read.
-dos::Result<Verdict> judge(const cfg::Config& c, std::int16_t debug, dos::File& in);
+// when the header cannot be read.  Without `by_name` only a user number
+// finds a user (see user_ok).
+dos::Result<Verdict> judge(const cfg::Config& c, std::int16_t debug, dos::File& in, bool by_name = true);
 
 }  // namespace ptk

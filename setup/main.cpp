@@ -3,8 +3,9 @@
 // PTK mail tosser, on the console.  Run it in the board directory that holds
 // PTK.CFG.  --help (or /? or -?) and --version answer and do nothing else; an
 // unknown option beginning with "--" is refused; other arguments are
-// ignored.  Exit status 0 after a good save, 1 when something failed (the
-// reason is on the screen or in the log), 2 for an unknown option.
+// ignored.  Exit status 0 after a good save, 1 when something failed or PTK
+// would refuse what was saved (the reason is on the screen or in the log),
+// 2 for an unknown option.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -50,8 +51,9 @@ constexpr char kUsage[] =
     "  --version       the version\n"
     "Other arguments are ignored.\n"
     "\n"
-    "Exit status: 0 when PTK.CFG was written, 1 when something failed, 2 for an\n"
-    "unknown option.  The manual page is " PTK_SETUP_PAGE ".\n";
+    "Exit status: 0 when PTK.CFG was written, 1 when something failed or PTK\n"
+    "would refuse the values saved, 2 for an unknown option.  The manual page is\n"
+    PTK_SETUP_PAGE ".\n";
 
 constexpr cli::Program kProgram = {PTK_SETUP_NAME, PTK_VERSION, kUsage};
 
@@ -88,6 +90,9 @@ int main(int argc, char** argv) {
 
   setup::change_info();
   bool failed = !setup::save_info();
+  // The form takes any answer, as it always has; what PTK would refuse is
+  // told after it, and the exit status says so.
+  if (!failed && !setup::check_saved()) failed = true;
   if (!dos::in_problem().empty()) {
     setup::tell_failure(dos::in_problem());
     failed = true;

@@ -3,6 +3,8 @@
 
 #include "setup/cfg_whole_lines.h"
 
+#include "common/config_check.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -74,6 +76,18 @@ dos::Status save_info() {
   const dos::Status saved = cfg::write_cfg(file_order);
   if (!saved) tell_failure("PTK.CFG could not be written: " + saved.reason());
   return saved;
+}
+
+bool check_saved() {
+  dos::Result<cfg::Config> c = cfg::load_config();
+  if (!c) {
+    tell_failure("PTK.CFG was saved but cannot be read back: " + c.status().reason());
+    return false;
+  }
+  const std::string why = cfg::value_refusal(*c);
+  if (why.empty()) return true;
+  tell_failure("PTK.CFG is saved, but PTK would refuse it: " + why + ".");
+  return false;
 }
 
 void tell_failure(const std::string& what) {

@@ -14,7 +14,8 @@ namespace {
 using test::Board;
 using test::show;
 
-const std::string kOpenError = "\r\n\r\n\rError Creating/Opening INTERNET.DAT!!!\r\n\r";
+const std::string kOpenError = "\r\n\r\n\rError Creating/Opening INTERNET.DAT!!!\r\n\r"
+                               "\r\n\rINTERNET.DAT: Permission denied\r\n\r";
 
 class Faults : public Board {
  protected:
@@ -43,6 +44,28 @@ TEST_F(Faults, InternetDatReadOnlyOrInAReadOnlyDirectory) {
   EXPECT_EQ(o.status, 1);
   EXPECT_FALSE(test::exists(dir_ / "DATA/INTERNET.DAT"));
   EXPECT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "2.MSG"}));
+}
+
+// A root run makes INTERNET.DAT the board's, not root's: it takes the owner
+// and group of the data directory, so the board's user appends to it next.
+TEST_F(Faults, RootRunGivesANewInternetDatToTheBoard) {
+  if (::geteuid() != 0 || !test::permissions_count()) GTEST_SKIP() << "needs root, able to become nobody";
+  test::open_to_all(dir_.path);
+  ::chmod((dir_ / "DATA").c_str(), 0755);  // only its owner may write in it
+  ASSERT_EQ(::chown((dir_ / "DATA").c_str(), 65534, 65534), 0);
+  test::Outcome o = run();  // as root
+  EXPECT_EQ(show(o.out), "");
+  struct stat st;
+  ASSERT_EQ(::stat((dir_ / "DATA/INTERNET.DAT").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, 65534u);
+  EXPECT_EQ(st.st_gid, 65534u);
+
+  as_nobody_ = true;
+  msg(3, "2");
+  o = run();
+  EXPECT_EQ(show(o.out), "");
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(show(delivered()), show(test::delivery(1) + test::delivery(2) + test::delivery(2)));
 }
 
 // A message that cannot be deleted would be delivered again by every run:
@@ -82,12 +105,14 @@ TEST_F(Faults, UserListProblems) {
     std::string bytes;  // USER.LST, or "dir" / "none" / "unreadable"
     std::string out;
   } cases[] = {
-      {"missing", "none", "\r\n\rDATA\\USER.LST (WWIV User File) could NOT be found.\r\n\r"},
+      {"missing", "none",
+       "\r\n\rDATA\\USER.LST (WWIV User File) could NOT be found.\r\n\r\r\n\rUSER.LST: No such file or directory\r\n\r"},
       {"empty", "", ""},
       {"record 0 only", lst.substr(0, 1024), ""},
       {"ends inside user 1's userrec", lst.substr(0, 1024 + 51), ""},
       {"a directory", "dir", "\r\n\rDATA\\USER.LST (WWIV User File) could not be read (Is a directory).\r\n\r"},
-      {"unreadable", "unreadable", "\r\n\rDATA\\USER.LST (WWIV User File) could NOT be found.\r\n\r"},
+      {"unreadable", "unreadable",
+       "\r\n\rDATA\\USER.LST (WWIV User File) could NOT be found.\r\n\r\r\n\rUSER.LST: Permission denied\r\n\r"},
   };
   const bool perms = test::permissions_count();
   if (perms) {

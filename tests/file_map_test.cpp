@@ -28,7 +28,7 @@ std::string patterned(std::size_t size) {
 class FileMapTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(dos::guard_mappings());
+    ASSERT_TRUE(dos::guard_mappings(dos::Mapping::always));
     test::spit(path_, patterned(kSize));
   }
   // Starts reading the file, nothing at or past `limit`.

@@ -144,6 +144,9 @@ TEST(RefusedConfiguration, EndsTheRunBeforeAnythingIsTouched) {
   const std::string no_c = "PTK.CFG names drive C:, but PTK_DRIVE_C is not set";
   const std::string netmail_slash = "The netmail directory in PTK.CFG must end with a backslash";
   const std::string data_slash = "The data directory in PTK.CFG must end with a backslash";
+  // The backslash is there to see: only the blanks after it are wrong.
+  const std::string netmail_blanks = "The netmail directory in PTK.CFG ends with blanks after its backslash";
+  const std::string data_blanks = "The data directory in PTK.CFG ends with blanks after its backslash";
   const std::string missing = "No such file or directory";
   struct Case {
     CfgRow cfg;
@@ -154,10 +157,13 @@ TEST(RefusedConfiguration, EndsTheRunBeforeAnythingIsTouched) {
       {{std::string(71, 'N'), "DATA"}, refused("The netmail directory in PTK.CFG is longer than 70 characters")},
       // Without its backslash a directory runs into the message's name.
       {{"NETMAIL", "DATA\\"}, refused(netmail_slash)},
-      {{"NETMAIL\\ ", "DATA\\"}, refused(netmail_slash)},
+      {{"NETMAIL\\ ", "DATA\\"}, refused(netmail_blanks)},
+      {{"NETMAIL\\  ", "DATA\\ "}, refused(netmail_blanks)},
+      {{"NETMAIL \\", "DATA\\"}, refused("The netmail directory NETMAIL \\ (NETMAIL ) cannot be used: " + missing)},
       {{"C:\\FD\\NETMAIL", "DATA\\"}, refused(netmail_slash)},
       {{"NETMAIL\\", "DATA"}, refused(data_slash)},
-      {{"NETMAIL\\", "DATA\\ "}, refused(data_slash)},
+      {{"NETMAIL\\", "DATA\\ "}, refused(data_blanks)},
+      {{"NETMAIL\\", "DATA "}, refused(data_slash)},
       {{"NETMAIL/", "WWIV\\DATA"}, refused(data_slash)},
       {{"NETMAIL", "DATA"}, refused(netmail_slash)},
       {{"C:\\FD\\NETMAIL\\", "DATA"}, refused(data_slash)},  // before the drive is looked at
@@ -171,19 +177,19 @@ TEST(RefusedConfiguration, EndsTheRunBeforeAnythingIsTouched) {
       {{"q:\\NETMAIL\\", "D:\\DATA\\"}, refused("PTK.CFG names drive Q:, but PTK_DRIVE_Q is not set")},
       {{"NOWHERE\\", "D:\\DATA\\"}, refused("PTK.CFG names drive D:, but PTK_DRIVE_D is not set")},
       // A netmail directory that is not there to be used.
-      {{"NOWHERE\\", "DATA\\"}, refused("The netmail directory NOWHERE\\ cannot be used: " + missing)},
-      {{"NETFILE\\", "DATA\\"}, refused("The netmail directory NETFILE\\ cannot be used: Not a directory")},
-      {{"NetMail\\Sub\\", "DATA\\"}, refused("The netmail directory NetMail\\Sub\\ cannot be used: " + missing)},
-      {{"NOWHERE\\", "NODATA\\"}, refused("The netmail directory NOWHERE\\ cannot be used: " + missing)},
+      {{"NOWHERE\\", "DATA\\"}, refused("The netmail directory NOWHERE\\ (NOWHERE) cannot be used: " + missing)},
+      {{"NETFILE\\", "DATA\\"}, refused("The netmail directory NETFILE\\ (NETFILE) cannot be used: Not a directory")},
+      {{"NetMail\\Sub\\", "DATA\\"}, refused("The netmail directory NetMail\\Sub\\ (NETMAIL/Sub) cannot be used: " + missing)},
+      {{"NOWHERE\\", "NODATA\\"}, refused("The netmail directory NOWHERE\\ (NOWHERE) cannot be used: " + missing)},
       {{"C:\\FD\\NETMAIL\\", "C:\\WWIV\\DATA\\", {}, {"PTK_DRIVE_C=@/nothere"}},
-       refused("The netmail directory C:\\FD\\NETMAIL\\ cannot be used: " + missing)},
+       refused("The netmail directory C:\\FD\\NETMAIL\\ (@/nothere/FD/NETMAIL) cannot be used: " + missing)},
       {{"C:\\FD\\NETMAIL\\", "C:\\WWIV\\DATA\\", {"--drive", "C=@/nothere"}},
-       refused("The netmail directory C:\\FD\\NETMAIL\\ cannot be used: " + missing)},
+       refused("The netmail directory C:\\FD\\NETMAIL\\ (@/nothere/FD/NETMAIL) cannot be used: " + missing)},
       // Then the data directory.
-      {{"NETMAIL\\", "NODATA\\"}, refused("The data directory NODATA\\ cannot be used: " + missing)},
-      {{"NETMAIL\\", "NETFILE\\"}, refused("The data directory NETFILE\\ cannot be used: Not a directory")},
+      {{"NETMAIL\\", "NODATA\\"}, refused("The data directory NODATA\\ (NODATA) cannot be used: " + missing)},
+      {{"NETMAIL\\", "NETFILE\\"}, refused("The data directory NETFILE\\ (NETFILE) cannot be used: Not a directory")},
       {{"C:\\FD\\NETMAIL\\", "C:\\WWIV\\NODATA\\", {}, {mapped}},
-       refused("The data directory C:\\WWIV\\NODATA\\ cannot be used: " + missing)},
+       refused("The data directory C:\\WWIV\\NODATA\\ (@/drive/WWIV/NODATA) cannot be used: " + missing)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(describe(c.cfg));
@@ -192,7 +198,9 @@ TEST(RefusedConfiguration, EndsTheRunBeforeAnythingIsTouched) {
     write_cfg(dir.path, c.cfg);
     const auto before = tree(dir.path);
     const test::Outcome o = run_row(dir.path, c.cfg);
-    EXPECT_EQ(show(o.out), show(c.out));
+    std::string want = c.out;  // '@' is the board's directory, as in the rows
+    for (std::size_t at; (at = want.find('@')) != std::string::npos;) want.replace(at, 1, dir.path);
+    EXPECT_EQ(show(o.out), show(want));
     EXPECT_EQ(o.err, "");
     EXPECT_EQ(o.status, 1);
     EXPECT_TRUE(unchanged(before, tree(dir.path)));
@@ -210,8 +218,8 @@ TEST_F(Board, DirectoryThatCannotBeSearchedIsRefused) {
     const char* dir;
     std::string out;
   } cases[] = {
-      {"NETMAIL", refused("The netmail directory NETMAIL\\ cannot be used: Permission denied")},
-      {"DATA", refused("The data directory DATA\\ cannot be used: Permission denied")},
+      {"NETMAIL", refused("The netmail directory NETMAIL\\ (NETMAIL) cannot be used: Permission denied")},
+      {"DATA", refused("The data directory DATA\\ (DATA) cannot be used: Permission denied")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dir);
@@ -403,8 +411,8 @@ TEST_F(Board, MessagesPastTheThresholdAreCounted) {
   msg(5, "300");
   msg(10, "1");
   const test::Outcome o = run();
-  EXPECT_EQ(show(o.out), show("\r\n\rNETMAIL 5.MSG is for WWIV user number 300, which INTERNET.DAT cannot carry: "
-                              "left in place.\r\n\r" +
+  EXPECT_EQ(show(o.out), show("\r\n\rNETMAIL 5.MSG is for WWIV user number 300, whom USER.LST does not have (nor "
+                              "could INTERNET.DAT carry that number): left in place.\r\n\r" +
                               past_threshold(1, 10)));
   EXPECT_EQ(o.status, 1);
 }

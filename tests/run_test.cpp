@@ -92,7 +92,8 @@ TEST_F(Board, MissingUserListIsReportedForEveryNameAtEveryLevel) {
   msg(2, "5");  // a number needs no list
   msg(3, "mary");
   const test::Outcome o = run();
-  const std::string missing = "\r\n\rDATA\\USER.LST (WWIV User File) could NOT be found.\r\n\r";
+  const std::string missing = "\r\n\rDATA\\USER.LST (WWIV User File) could NOT be found.\r\n\r"
+                              "\r\n\rUSER.LST: No such file or directory\r\n\r";
   EXPECT_EQ(show(o.out), show(missing + missing));
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "3.MSG"}));
@@ -130,7 +131,8 @@ TEST_F(Board, ConfigurationRefusals) {
   ::unlink((dir_ / "PTK.CFG").c_str());
   const test::Outcome o = run({"/D1"});
   EXPECT_EQ(show(o.out), show("\r\n\rDebugging information activated.  Level 1\r\n\r"
-                              "\r\n\rYou must have PTK.CFG in the current directory.\r\n\r\n\r"));
+                              "\r\n\rYou must have PTK.CFG in the current directory.\r\n\r\n\r"
+                              "\r\n\rPTK.CFG: No such file or directory\r\n\r"));
   EXPECT_EQ(o.status, 1);
 }
 
@@ -146,7 +148,7 @@ TEST_F(Board, ScanTriesOneToMaxSearchMinusOne) {
   // A netmail directory that is not there is no empty one: the run is refused.
   config("300", "500", "NOWHERE\\");
   const test::Outcome o = run();
-  EXPECT_EQ(show(o.out), show("\r\n\r\n\r The netmail directory NOWHERE\\ cannot be used: No such file or "
+  EXPECT_EQ(show(o.out), show("\r\n\r\n\r The netmail directory NOWHERE\\ (NOWHERE) cannot be used: No such file or "
                               "directory!\a\r\n\r"));
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(netmail(), std::vector<std::string>{"2.MSG"});
@@ -159,7 +161,8 @@ TEST_F(Board, InternetDatThatCannotBeOpened) {
   msg(2, "4");
   test::Outcome o = run({"/D1"});
   EXPECT_EQ(show(o.out), show("\r\n\rDebugging information activated.  Level 1\r\n\r." + exporting(1, 3) +
-                              "\r\n\r\n\rError Creating/Opening INTERNET.DAT!!!\r\n\r"));
+                              "\r\n\r\n\rError Creating/Opening INTERNET.DAT!!!\r\n\r"
+                              "\r\n\rINTERNET.DAT: Is a directory\r\n\r"));
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "2.MSG"}));
 }
@@ -183,7 +186,8 @@ TEST_F(Board, InternetDatThatFailsForALaterMessage) {
   ::close(fifo);
   const test::Outcome o = ptk.finish();
   EXPECT_EQ(show(o.out), show("\r\n\rDebugging information activated.  Level 1\r\n\r." + exporting(1, 3) + "." +
-                              kSearching + exporting(2, 1) + "\r\n\r\n\rError Creating/Opening INTERNET.DAT!!!\r\n\r"));
+                              kSearching + exporting(2, 1) + "\r\n\r\n\rError Creating/Opening INTERNET.DAT!!!\r\n\r"
+                              "\r\n\rINTERNET.DAT: Is a directory\r\n\r"));
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(netmail(), (std::vector<std::string>{"2.MSG", "3.MSG"}));
   EXPECT_EQ(show(first), show(test::delivery(3)));
@@ -192,6 +196,12 @@ TEST_F(Board, InternetDatThatFailsForALaterMessage) {
 std::string cannot_carry(int msg, const std::string& user) {
   return "\r\n\rNETMAIL " + std::to_string(msg) + ".MSG is for WWIV user number " + user +
          ", which INTERNET.DAT cannot carry: left in place.\r\n\r";
+}
+
+// The same for a number nobody in USER.LST has: that is said first.
+std::string no_such_user(int msg, const std::string& user) {
+  return "\r\n\rNETMAIL " + std::to_string(msg) + ".MSG is for WWIV user number " + user +
+         ", whom USER.LST does not have (nor could INTERNET.DAT carry that number): left in place.\r\n\r";
 }
 
 // The record holds the user number in one byte: 1 to 255 are delivered,
@@ -206,10 +216,10 @@ TEST_F(Board, UserNumberBoundaries) {
       {"0", "", -1},  // not a number, and no such name
       {"1", "", 1},
       {"255", "", 255},
-      {"256", cannot_carry(1, "256"), -1},
-      {"-1", cannot_carry(1, "-1"), -1},
-      {"32767", cannot_carry(1, "32767"), -1},
-      {"65535", cannot_carry(1, "-1"), -1},  // read as -1
+      {"256", no_such_user(1, "256"), -1},
+      {"-1", no_such_user(1, "-1"), -1},
+      {"32767", no_such_user(1, "32767"), -1},
+      {"65535", no_such_user(1, "-1"), -1},  // read as -1
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("to ") + c.to);
@@ -229,16 +239,17 @@ TEST_F(Board, UserNumberBoundaries) {
 }
 
 TEST_F(Board, UserNumbersTheRecordCannotCarryStayAndTheScanGoesOn) {
+  users(std::vector<board::User>(300, board::User{"SOMEONE", "ELSE"}));  // user 300 is there
   msg(1, "-3");
   msg(2, "300");
   msg(3, "255");
   const test::Outcome o = run({"/D1"});
-  EXPECT_EQ(show(o.out), show("\r\n\rDebugging information activated.  Level 1\r\n\r." + cannot_carry(1, "-3") + "." +
+  EXPECT_EQ(show(o.out), show("\r\n\rDebugging information activated.  Level 1\r\n\r." + no_such_user(1, "-3") + "." +
                               cannot_carry(2, "300") + "." + exporting(3, 255) + "......"));
   EXPECT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "2.MSG"}));
   EXPECT_EQ(show(delivered()), show(test::delivery(255)));
   // At level 0 too: the sysop must hear of mail that cannot be delivered.
-  EXPECT_EQ(show(run().out), show(cannot_carry(1, "-3") + cannot_carry(2, "300")));
+  EXPECT_EQ(show(run().out), show(no_such_user(1, "-3") + cannot_carry(2, "300")));
 }
 
 TEST_F(Board, UnreadableMessageIsReportedAndTheScanGoesOn) {
