@@ -164,7 +164,8 @@ int check(cfg::Config c, TextMode text) {
       out_printf("Leases cannot be had on the messages (%s): a run cannot tell one still being written\n",
                  lease.status().reason().c_str());
     }
-    const dos::Result<Verdict> v = judge(c, 0, *in);
+    // The listing tells of USER.LST once, above; the lookup stays quiet.
+    const dos::Result<Verdict> v = judge(c, 0, *in, false);
     if (!v) {
       ++staying;
       out_printf("%d.MSG stays: cannot be read: %s\n", x, v.status().reason().c_str());

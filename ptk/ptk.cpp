@@ -21,8 +21,13 @@ constexpr cli::Program kPtk = {"ptk", PTK_VERSION, ptk::kUsage};
 int toss(const ptk::Options& o) {
   if (o.debug != 0) dos::out_printf("\n\rDebugging information activated.  Level %d\n\r", o.debug);
   dos::Result<cfg::Config> c = cfg::load_config();
-  if (!c) {
+  if (!c && dos::absent(c.status())) {
     dos::out_printf("\n\rYou must have PTK.CFG in the current directory.\n\n\r");
+    return 1;
+  }
+  if (!c) {
+    // There, but not to be read: the sysop must hear why, not that it is missing.
+    dos::out_printf("\n\n\r PTK.CFG could not be read: %s!\a\n\r", c.status().reason().c_str());
     return 1;
   }
   if (o.action == ptk::Options::Action::check) return ptk::check(*c, o.text);

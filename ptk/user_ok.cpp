@@ -24,18 +24,18 @@ class Shown : public users::Watch {
 
 }  // namespace
 
-std::int16_t user_ok(const cfg::Config& c, std::int16_t debug, const char* touser) {
+std::int16_t user_ok(const cfg::Config& c, std::int16_t debug, const char* touser, bool tell_list) {
   Shown shown(debug);
   const dos::Result<users::Found> found = users::find_user(c, touser, shown);
   char path[cfg::kValueSize];
   cfg::form_path(path, sizeof path, c.data_dir, "USER.LST");
   if (!found) {
-    report("\n\r%s (WWIV User File) could NOT be found.\n\r", path);
+    if (tell_list) report("\n\r%s (WWIV User File) could NOT be found.\n\r", path);
     return 0;
   }
   // A list that fails to read ends the search like its end, but the sysop
   // must hear of it: the message then waits for nothing it can see.
-  if (!found->read)
+  if (!found->read && tell_list)
     report("\n\r%s (WWIV User File) could not be read (%s).\n\r", path, found->read.reason().c_str());
   return found->unum;
 }

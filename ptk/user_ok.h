@@ -16,7 +16,7 @@ using users::userrec;
 // The user number `touser` is addressed to, or 0 when nobody is found (see
 // users::find_user).  At debug level 1 the search is announced, at level 2
 // every record examined is shown.  A USER.LST that cannot be opened or read
-// is reported.
-std::int16_t user_ok(const cfg::Config& c, std::int16_t debug, const char* touser);
+// is reported, unless `tell_list` is false (--check has its own words for it).
+std::int16_t user_ok(const cfg::Config& c, std::int16_t debug, const char* touser, bool tell_list = true);
 
 }  // namespace ptk

@@ -6,7 +6,7 @@
 
 namespace ptk {
 
-dos::Result<Verdict> judge(const cfg::Config& c, std::int16_t debug, dos::File& in) {
+dos::Result<Verdict> judge(const cfg::Config& c, std::int16_t debug, dos::File& in, bool tell_list) {
   const msgheader header = getHeader(in);
   if (!in.status()) return in.status();
   Verdict v;
@@ -18,7 +18,7 @@ dos::Result<Verdict> judge(const cfg::Config& c, std::int16_t debug, dos::File& 
   if (debug >= 2)
     dos::out_printf("\n\rSUBJECT:%s\n\rTOUSER:%s\n\rFROMUSER:%s\n\rTIME:%s\n\r", subject, v.buffer, v.from, time_day);
 
-  v.unum = user_ok(c, debug, v.buffer);
+  v.unum = user_ok(c, debug, v.buffer, tell_list);
   // The record carries the user in one byte: anyone else would reach the
   // wrong mailbox (-3 would land with user 253), so the message waits.
   v.kind = v.unum == 0                    ? Verdict::Kind::nobody

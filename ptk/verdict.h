@@ -25,8 +25,9 @@ struct Verdict {
 };
 
 // Reads the header of the open message `in` (which then stands at byte
-// 190) and looks its addressee up; at level 2 the header is shown.  Fails
-// when the header cannot be read.
-dos::Result<Verdict> judge(const cfg::Config& c, std::int16_t debug, dos::File& in);
+// 190) and looks its addressee up; at level 2 the header is shown.  A
+// USER.LST that fails the lookup is reported unless `tell_list` is false.
+// Fails when the header cannot be read.
+dos::Result<Verdict> judge(const cfg::Config& c, std::int16_t debug, dos::File& in, bool tell_list = true);
 
 }  // namespace ptk

@@ -2,11 +2,14 @@
 // PTK.CFG: the defaults file, reading by the line rules, number conversion.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "common/decimal.h"
 #include "common/ptk_cfg.h"
+#include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "tests/test_support.h"
 
@@ -121,6 +124,21 @@ TEST_F(CfgTest, Open_FindsTheFileInAnyCase) {
   test::spit("ptk.cfg", "X\r\n");
   dos::forget_listings();
   EXPECT_TRUE(cfg::open_cfg());
+}
+
+// Only an absent file fails as absent; one that cannot be read fails with
+// its reason and is never taken as a file of empty values.
+TEST_F(CfgTest, Load_FailsForAbsentAndUnreadableFiles) {
+  const dos::Result<cfg::Config> none = cfg::load_config();
+  ASSERT_FALSE(none);
+  EXPECT_TRUE(dos::absent(none.status())) << none.status().reason();
+
+  ASSERT_TRUE(std::filesystem::create_directory("PTK.CFG"));
+  dos::forget_listings();
+  const dos::Result<cfg::Config> dir = cfg::load_config();
+  ASSERT_FALSE(dir);
+  EXPECT_FALSE(dos::absent(dir.status()));
+  EXPECT_EQ(dir.status().code(), EISDIR) << dir.status().reason();
 }
 
 TEST(CutLineEnd, CutsAtTheFirstCrOrLf) {

@@ -134,6 +134,41 @@ TEST_F(Board, ConfigurationRefusals) {
   EXPECT_EQ(o.status, 1);
 }
 
+// A PTK.CFG that is there but cannot be read is not called missing, and is
+// never read as empty values: the run names it and the reason, and ends.
+TEST_F(Board, ConfigurationThatCannotBeRead) {
+  permissions_matter();
+  users({{"A", "B"}});
+  msg(1, "1");
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& cfg);
+    std::string out;
+  } cases[] = {
+      {"no read permission", [](const std::string& cfg) { ::chmod(cfg.c_str(), 0); },
+       "\r\n\r\n\r PTK.CFG could not be read: Permission denied!\a\r\n\r"},
+      {"a directory",
+       [](const std::string& cfg) {
+         ::unlink(cfg.c_str());
+         ::mkdir(cfg.c_str(), 0777);
+       },
+       "\r\n\r\n\r PTK.CFG could not be read: Is a directory!\a\r\n\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string cfg = dir_ / "PTK.CFG";
+    ::rmdir(cfg.c_str());
+    config("10");
+    ::chmod(cfg.c_str(), 0666);
+    c.make(cfg);
+    const test::Outcome o = run();
+    EXPECT_EQ(show(o.out), show(c.out));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"});
+    EXPECT_FALSE(test::exists(dir_ / "DATA/INTERNET.DAT"));
+  }
+}
+
 TEST_F(Board, ScanTriesOneToMaxSearchMinusOne) {
   config("2");
   msg(1, "1");

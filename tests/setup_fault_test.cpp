@@ -48,6 +48,48 @@ TEST(SetupSave, UnwritableDirectoryKeepsTheOldFile) {
   EXPECT_EQ(test::names_in(dir.path), (std::vector<std::string>{"PTK.CFG", "answers"}));
 }
 
+// A PTK.CFG that is there but cannot be read is never replaced by the
+// defaults: setup names it and the reason before the form, and ends.
+TEST(SetupLoad, ConfigurationThatCannotBeReadIsLeftAlone) {
+  if (!test::permissions_count()) GTEST_SKIP() << "cannot drop root here";
+  struct Case {
+    const char* what;
+    bool directory;  // PTK.CFG a directory, else a file nobody may read
+    const char* reason;
+  } cases[] = {
+      {"no read permission", false, "Permission denied"},
+      {"a directory", true, "Is a directory"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    test::TempDir dir;
+    test::spit(dir / "answers", kAnswers);
+    test::open_to_all(dir.path);
+    if (k.directory) {
+      ASSERT_EQ(::mkdir((dir / "PTK.CFG").c_str(), 0777), 0);
+    } else {
+      test::spit(dir / "PTK.CFG", kOld);
+      ASSERT_EQ(::chmod((dir / "PTK.CFG").c_str(), 0), 0);
+    }
+    test::Child c = setup_in(dir);
+    c.as_nobody = true;
+    const test::Outcome o = test::run_program(test::kSetup, c);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.out.find(std::string("PTK.CFG could not be read: ") + k.reason), std::string::npos)
+        << test::show(o.out);
+    EXPECT_EQ(o.err, std::string("setup: PTK.CFG could not be read: ") + k.reason + "\n");
+    EXPECT_EQ(o.out.find("FRONTDOOR"), std::string::npos) << "the form was shown: " << test::show(o.out);
+    EXPECT_EQ(test::names_in(dir.path), (std::vector<std::string>{"PTK.CFG", "answers"}));
+    struct stat st;
+    ASSERT_EQ(::stat((dir / "PTK.CFG").c_str(), &st), 0);
+    if (!k.directory) {
+      EXPECT_EQ(st.st_mode & 07777, 0u);
+      ::chmod((dir / "PTK.CFG").c_str(), 0600);
+      EXPECT_EQ(test::slurp(dir / "PTK.CFG"), kOld);
+    }
+  }
+}
+
 TEST(SetupSave, KilledDuringTheSaveLeavesOldOrNewWhole) {
   // Each run is killed a random while after a new file appears beside
   // PTK.CFG (seen through inotify), so the kill falls inside the save: while
