@@ -8,7 +8,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/dos_stdout.h"
-#include "ptk/config_check.h"
+#include "ptk/accept_config.h"
 #include "common/path_text.h"
 #include "ptk/run.h"
 #include "ptk/torn_record.h"

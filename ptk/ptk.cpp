@@ -10,7 +10,7 @@
 #include "platform/process.h"
 #include "platform/sequential_reader.h"
 #include "ptk/check.h"
-#include "ptk/config_check.h"
+#include "ptk/accept_config.h"
 #include "ptk/options.h"
 #include "ptk/run.h"
 

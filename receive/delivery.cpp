@@ -4,12 +4,12 @@
 #include <cerrno>
 #include <ctime>
 
-#include "common/config_check.h"
+#include "common/cfg_refusal.h"
 #include "common/ptk_cfg.h"
 #include "common/user_list.h"
 #include "platform/dos_path.h"
-#include "platform/new_file.h"
-#include "platform/standard_input.h"
+#include "platform/posix/new_file.h"
+#include "platform/posix/standard_input.h"
 #include "receive/addressee.h"
 #include "receive/compose.h"
 #include "receive/drop.h"

@@ -1,0 +1,306 @@
+// SPDX-License-Identifier: Apache-2.0
+// DOS-style file access on Linux: opening for reading and appending, the
+// operations on a whole file, deletion and replacement, each through
+// case-blind DOS path text.
+#include "platform/dos_file.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+#include "platform/dos_path.h"
+#include "platform/posix/io.h"
+
+namespace dos {
+namespace {
+
+volatile std::sig_atomic_t lease_breaks = 0;  // SIGIOs received
+bool leases_guarded = false;                  // by guard_leases()
+
+extern "C" void note_lease_break(int) { lease_breaks = lease_breaks + 1; }
+
+// Opens `dos_path` with `flags`; when the exact name is absent, the same name
+// in another case.  `host` receives the path that was opened, or the path
+// as written when there was none (empty when the path names no host file).
+Result<int> open_existing(const char* dos_path, int flags, std::string& host) {
+  Result<std::string> path = host_path(dos_path);
+  if (!path) return path.status();
+  host = std::move(*path);
+  return exact_then_case_blind(host, [flags](const std::string& name) { return posix::open_file(name.c_str(), flags); });
+}
+
+Result<int> exists(const std::string& host) {
+  struct stat st;
+  if (::lstat(host.c_str(), &st) != 0) return last_error();
+  return 0;
+}
+
+}  // namespace
+
+Lock::~Lock() {
+  if (fd_ < 0) return;
+  const int fd = static_cast<int>(fd_);
+  ::flock(fd, LOCK_UN);
+  if (owned_) ::close(fd);
+}
+
+bool Lease::broken() const {
+  if (fd_ < 0) return false;
+  return lease_breaks != breaks_ || ::fcntl(fd_, F_GETLEASE) != F_RDLCK;
+}
+
+bool Lease::release() {
+  if (fd_ < 0) return true;
+  const bool held = !broken();
+  ::fcntl(fd_, F_SETLEASE, F_UNLCK);
+  fd_ = -1;
+  // A break begun before the lease was given up has been signalled by now.
+  return held && lease_breaks == breaks_;
+}
+
+Result<Lease> File::lease() {
+  // Unguarded, a break would end the process.
+  if (!leases_guarded) return Status(ENOTSUP, "lease breaks are not guarded");
+  const long breaks = lease_breaks;
+  if (::fcntl(fd_, F_SETLEASE, F_RDLCK) != 0) return last_error("cannot take a read lease");
+  return Lease(fd_, breaks);
+}
+
+bool being_written(const Status& why) { return why.code() == EAGAIN || why.code() == EWOULDBLOCK; }
+
+Status guard_leases() {
+  struct sigaction sa = {};
+  sa.sa_handler = note_lease_break;
+  sa.sa_flags = SA_RESTART;
+  sigemptyset(&sa.sa_mask);
+  if (::sigaction(SIGIO, &sa, nullptr) != 0) return last_error();
+  leases_guarded = true;
+  return Status();
+}
+
+File::~File() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Result<std::size_t> File::read_some(void* into, std::size_t size) { return posix::read_some(fd_, into, size); }
+
+Result<std::uint64_t> File::size() const {
+  struct stat st;
+  if (::fstat(fd_, &st) != 0) return last_error();
+  return static_cast<std::uint64_t>(st.st_size > 0 ? st.st_size : 0);
+}
+
+Status File::read_at(std::uint64_t offset, void* into, std::size_t size) const {
+  return posix::read_exact_at(fd_, into, size, offset);
+}
+
+Status File::write_all(std::string_view data) {
+  Status s = posix::write_whole(fd_, data.data(), data.size());
+  if (!s && status_) status_ = s;
+  return s;
+}
+
+Status File::truncate(std::uint64_t length) {
+  const int rc = posix::retry([&] { return ::ftruncate(fd_, static_cast<off_t>(length)); });
+  return rc == 0 ? Status() : last_error();
+}
+
+Status File::flush_to_disk() { return ::fsync(fd_) == 0 ? Status() : last_error(); }
+
+Result<Lock> File::lock() {
+  if (posix::retry([&] { return ::flock(fd_, LOCK_EX); }) != 0) return last_error();
+  return Lock(fd_, false);
+}
+
+Status File::close() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd < 0 ? Status() : posix::close_fd(fd);
+}
+
+Result<File> open_read(const char* dos_path, Mode mode) {
+  std::string host;
+  Result<int> fd = open_existing(dos_path, O_RDONLY, host);
+  if (!fd) return fd.status();
+  return File(*fd, std::move(host), mode, true);
+}
+
+namespace {
+constexpr char kNotRegular[] = "not a regular file";
+}  // namespace
+
+Result<File> open_regular(const char* dos_path, Mode mode) {
+  std::string host;
+  Result<int> fd = open_existing(dos_path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, host);
+  if (!fd) return fd.status().code() == ELOOP ? Status(ELOOP, kNotRegular) : fd.status();
+  struct stat st;
+  if (::fstat(*fd, &st) != 0) {
+    const Status failure = last_error();
+    ::close(*fd);
+    return failure;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(*fd);
+    return Status(S_ISDIR(st.st_mode) ? EISDIR : ENODEV, kNotRegular);
+  }
+  return File(*fd, std::move(host), mode, true);
+}
+
+bool not_regular(const Status& why) { return why.step() == kNotRegular; }
+
+Result<File> open_append(const char* dos_path) {
+  std::string host;
+  // Read access too, so the end of the file can be looked at before writing;
+  // a file we may write but not read is still appended to.
+  bool readable = true;
+  Result<int> fd = open_existing(dos_path, O_RDWR | O_APPEND, host);
+  if (!fd && fd.status().code() == EACCES) {
+    fd = open_existing(dos_path, O_WRONLY | O_APPEND, host);
+    readable = false;
+  }
+  if (!fd && fd.status().code() == ENOENT && !host.empty()) {
+    // Neither the exact name nor another case of it: create it as written.
+    fd = posix::open_file(host.c_str(), O_RDWR | O_APPEND | O_CREAT, 0666);
+    readable = true;
+    if (fd) note_created(host);
+  }
+  if (!fd) return fd.status();
+  return File(*fd, std::move(host), Mode::binary, readable);
+}
+
+Status may_append(const char* dos_path) {
+  Result<std::string> host = host_path(dos_path);
+  if (!host) return host.status();
+  if (exact_then_case_blind(*host, exists)) return ::access(host->c_str(), W_OK) == 0 ? Status() : last_error();
+  return ::access(host_directory(*host).c_str(), W_OK | X_OK) == 0 ? Status() : last_error();
+}
+
+bool absent(const Status& why) { return why.code() == ENOENT || why.code() == ENOTDIR; }
+
+Status remove_host(const std::string& host) {
+  if (::unlink(host.c_str()) != 0) return last_error();
+  note_removed(host);
+  return {};
+}
+
+Status truncate_host(const std::string& host, std::uint64_t length) {
+  return ::truncate(host.c_str(), static_cast<off_t>(length)) == 0 ? Status() : last_error();
+}
+
+namespace {
+
+// The kernel gives up after as many links in a row.
+constexpr int kMostLinks = 40;
+
+// The file that `host` stands for: `host` itself unless it is a symbolic
+// link, else the file at the end of the chain of links from it, each link's
+// text taken relative to the link's own directory.  The end may be missing
+// (a dangling link): the file is then to be made under that name.
+Result<std::string> end_of_links(std::string host) {
+  static constexpr char kFollowing[] = "cannot follow the link to it";
+  for (int links = 0;; ++links) {
+    struct stat st;
+    if (::lstat(host.c_str(), &st) != 0) {
+      const Status why = last_error(kFollowing);
+      if (why.code() == ENOENT) return host;
+      return why;
+    }
+    if (!S_ISLNK(st.st_mode)) return host;
+    if (links == kMostLinks) return Status(ELOOP, kFollowing);
+    // The link's length as lstat gave it, and one more to see that the
+    // text was not cut by a link changed in between.
+    std::string text(static_cast<std::size_t>(st.st_size) + 1, '\0');
+    const ssize_t n = ::readlink(host.c_str(), text.data(), text.size());
+    if (n < 0) return last_error(kFollowing);
+    if (static_cast<std::size_t>(n) == text.size()) continue;  // grew: read it again
+    if (n == 0) return Status(ENOENT, kFollowing);
+    text.resize(static_cast<std::size_t>(n));
+    const std::string dir = host_directory(host);
+    host = text.front() == '/' || dir == "." ? text : (dir == "/" ? dir : dir + "/") + text;
+  }
+}
+
+// What the new file takes over from the old one: its permissions and its
+// owner and group; for a new name, the usual permissions and our own owner.
+struct Keep {
+  mode_t mode;
+  bool owned;  // the old file is there, and uid and gid are its own
+  uid_t uid;
+  gid_t gid;
+};
+
+Keep keep_of(const std::string& target) {
+  struct stat st;
+  if (::stat(target.c_str(), &st) == 0) return {static_cast<mode_t>(st.st_mode & 07777), true, st.st_uid, st.st_gid};
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return {static_cast<mode_t>(0666 & ~mask), false, 0, 0};
+}
+
+// Gives the new file the old one's owner and group, and then its
+// permissions (a change of owner may clear the set-id bits).  Only a
+// privileged process may give a file away: a plain user's save goes on
+// without (EPERM), under that user's name, as any editor's does.
+Status take_over(int fd, const Keep& keep) {
+  static constexpr char kOwner[] = "cannot give the new file the old one's owner";
+  if (keep.owned && ::fchown(fd, keep.uid, keep.gid) != 0) {
+    const Status why = last_error(kOwner);
+    if (why.code() != EPERM) return why;
+  }
+  if (::fchmod(fd, keep.mode) != 0) return last_error("cannot write the new file");
+  return {};
+}
+
+// Gives up the new file after `failure`: its descriptor (unless closed
+// already, -1) and its name.
+Status abandon(int fd, const std::string& temp, Status failure) {
+  if (fd >= 0) ::close(fd);
+  ::unlink(temp.c_str());
+  return failure;
+}
+
+}  // namespace
+
+Status replace_file(const char* dos_path, std::string_view bytes) {
+  Result<std::string> written = host_path(dos_path);
+  if (!written) return Status(written.status().code(), "cannot find its directory");
+  std::string found = *written;
+  const bool fresh = !exact_then_case_blind(found, exists);
+  // A link stays a link: the file it leads to is the one replaced, in its
+  // own directory, so that the rename stays inside one file system.
+  const Result<std::string> end = end_of_links(found);
+  if (!end) return end.status();
+  const bool linked = *end != found;
+  const std::string& target = *end;
+  const Keep keep = keep_of(target);
+
+  // The new file beside the one it replaces, named with six letters more
+  // than the link's end, or than the name as written.
+  std::string temp = (linked ? target : *written) + ".XXXXXX";
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0)
+    return last_error(host_directory(temp) == "." ? "cannot create a new file in the current directory"
+                                                  : "cannot create a new file in its directory");
+  static constexpr char kWriting[] = "cannot write the new file";
+  if (Status s = posix::write_whole(fd, bytes.data(), bytes.size(), kWriting); !s) return abandon(fd, temp, s);
+  if (Status s = take_over(fd, keep); !s) return abandon(fd, temp, s);
+  if (::fsync(fd) != 0) return abandon(fd, temp, last_error(kWriting));
+  if (Status s = posix::close_fd(fd); !s) return abandon(-1, temp, Status(s.code(), kWriting));
+  const bool made = fresh || (linked && !keep.owned);  // a name new on the disk
+  if (::rename(temp.c_str(), target.c_str()) != 0) return abandon(-1, temp, last_error("cannot replace the old file"));
+  if (made) note_created(target);
+
+  // The rename itself reaches the disk with the directory.
+  if (Result<int> d = posix::open_file(host_directory(target).c_str(), O_RDONLY | O_DIRECTORY)) {
+    ::fsync(*d);
+    ::close(*d);
+  }
+  return {};
+}
+
+}  // namespace dos
