@@ -119,7 +119,7 @@ class File {
   // A read lease on the file, opened for reading only: refused as
   // being_written() while a process has it open for writing, and otherwise
   // where the file system has no leases, the file is another user's or
-  // leases are turned off; refused too until guard_leases() has been
+  // leases are turned off; refused too until guard_leases() (process.h) has been
   // called.  The lease is given up before the file is closed.
   Result<Lease> lease();
 
@@ -172,10 +172,6 @@ Status may_append(const char* dos_path);
 
 // Whether a refused File::lease() found the file open for writing.
 bool being_written(const Status& why);
-
-// Has a lease break (SIGIO, whose default ends the process) noted for
-// Lease::broken() instead.
-Status guard_leases();
 
 // Whether a failed open found no such file (or no such directory on the way).
 bool absent(const Status& why);

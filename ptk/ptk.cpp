@@ -5,13 +5,13 @@
 
 #include "common/command_line.h"
 #include "common/ptk_cfg.h"
-#include "platform/dos_file.h"
+#include "common/start_up.h"
 #include "platform/dos_stdout.h"
 #include "platform/process.h"
-#include "platform/sequential_reader.h"
 #include "ptk/check.h"
 #include "ptk/accept_config.h"
 #include "ptk/options.h"
+#include "ptk/report.h"
 #include "ptk/run.h"
 
 namespace {
@@ -55,18 +55,30 @@ int main(int argc, char** argv) {
 
   // A full disk or a file-size limit must fail the write, which is then
   // undone, rather than kill the run in the middle of a record; and a log
-  // reader that goes away must not stop the delivery.
-  (void)dos::survive_failed_writes();
+  // reader that goes away must not stop the delivery.  Without that no run.
+  if (const dos::Status s = dos::survive_failed_writes(); !s) {
+    dos::out_printf("\n\r%s.\n\r", cli::set_up_failure(cli::SetUp::writes, s).c_str());
+    dos::out_flush();
+    return 1;
+  }
   // USER.LST is read through a mapping, which a list shortened by another
   // program must not turn into a crash; without the guard it is read in
-  // blocks.
-  (void)dos::guard_mappings();
-  // A message is read under a lease, whose break (a writer opening it) must
-  // be noted, not end the run; without the guard no lease is taken.
-  (void)dos::guard_leases();
-  if (!dos::flush_at_exit()) std::perror("PTK: atexit");
+  // blocks.  A message is read under a lease, whose break (a writer opening
+  // it) must be noted, not end the run; without the guard no lease is
+  // taken.  Either way round the run is safe, and the sysop is told.
+  const struct {
+    cli::SetUp call;
+    dos::Status status;
+  } guards[] = {
+      {cli::SetUp::mappings, dos::guard_mappings()},
+      {cli::SetUp::leases, dos::guard_leases()},
+      {cli::SetUp::exit_flush, dos::flush_at_exit()},
+  };
+  for (const auto& g : guards)
+    if (!g.status) ptk::report("\n\r%s.\n\r", cli::set_up_failure(g.call, g.status).c_str());
 
   int status = toss(o);
+  if (ptk::reported()) status = status == 0 ? 1 : status;
   dos::out_flush();
   if (dos::out_failed()) status = 1;  // the run's messages did not all arrive
   return status;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "common/command_line.h"
+#include "common/start_up.h"
 #include "platform/delay.h"
 #include "platform/dos_stdin.h"
 #include "platform/dos_stdout.h"
@@ -54,11 +55,26 @@ int main(int argc, char** argv) {
 
   // A log that goes away must not cost the save, nor a file-size limit
   // kill it half written: writes fail instead, and the save says why.
-  if (const dos::Status s = dos::survive_failed_writes(); !s) std::fprintf(stderr, "setup: %s\n", s.reason().c_str());
-  // A Ctrl-C in the middle of an answer leaves the terminal as it was.
-  if (const dos::Status s = dos::restore_terminal_on_signals(); !s)
-    std::fprintf(stderr, "setup: %s\n", s.reason().c_str());
-  if (!dos::flush_at_exit()) std::perror("setup: atexit");
+  // Without that no form.
+  if (const dos::Status s = dos::survive_failed_writes(); !s) {
+    setup::tell_failure(cli::set_up_failure(cli::SetUp::writes, s));
+    return 1;
+  }
+  // A Ctrl-C in the middle of an answer leaves the terminal as it was; the
+  // form goes on without that, and the sysop is told.
+  bool failed = false;
+  const struct {
+    cli::SetUp call;
+    dos::Status status;
+  } guards[] = {
+      {cli::SetUp::terminal, dos::restore_terminal_on_signals()},
+      {cli::SetUp::exit_flush, dos::flush_at_exit()},
+  };
+  for (const auto& g : guards) {
+    if (g.status) continue;
+    setup::tell_failure(cli::set_up_failure(g.call, g.status));
+    failed = true;
+  }
 
   dos::out_write(kBanner, sizeof kBanner - 1);
   dos::delay_ms(500);
@@ -78,7 +94,7 @@ int main(int argc, char** argv) {
   }
 
   setup::change_info();
-  bool failed = !setup::save_info();
+  failed = !setup::save_info() || failed;
   if (!dos::in_problem().empty()) {
     setup::tell_failure(dos::in_problem());
     failed = true;

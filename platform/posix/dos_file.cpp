@@ -15,6 +15,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/posix/io.h"
+#include "platform/process.h"
 
 namespace dos {
 namespace {

@@ -12,6 +12,7 @@
 #include "platform/dos_stdin.h"
 #include "platform/posix/io.h"
 #include "platform/stdin_host.h"
+#include "platform/process.h"
 
 namespace dos {
 namespace {

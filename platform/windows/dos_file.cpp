@@ -11,6 +11,7 @@
 
 #include "platform/dos_path.h"
 #include "platform/windows/io.h"
+#include "platform/process.h"
 
 namespace dos {
 namespace {

@@ -6,6 +6,7 @@
 #include "platform/dos_stdin.h"
 #include "platform/stdin_host.h"
 #include "platform/windows/io.h"
+#include "platform/process.h"
 
 namespace dos {
 namespace {
