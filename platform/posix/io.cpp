@@ -2,6 +2,7 @@
 #include "platform/posix/io.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -58,6 +59,12 @@ Status close_fd(int fd) {
   // on Linux: it is never tried again.
   if (::close(fd) != 0 && errno != EINTR) return last_error();
   return {};
+}
+
+Result<int> exists(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return last_error();
+  return 0;
 }
 
 }  // namespace posix

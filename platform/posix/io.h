@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/status.h"
 
@@ -35,6 +36,10 @@ Result<std::size_t> read_some(int fd, void* into, std::size_t size);
 
 // Exactly `size` bytes at `offset`; EIO when the file ends before them.
 Status read_exact_at(int fd, void* into, std::size_t size, std::uint64_t offset);
+
+// Whether `path` names anything, a link itself included (lstat(2)): 0, or
+// the failure (ENOENT when nothing is there).
+Result<int> exists(const std::string& path);
 
 // close(2), whose failure may be the last word on a write.
 Status close_fd(int fd);
