@@ -49,16 +49,19 @@ class [[nodiscard]] Lease {
 // An exclusive lock, held until the guard goes.
 class [[nodiscard]] Lock {
  public:
-  Lock(Lock&& other) noexcept : fd_(other.fd_), owned_(other.owned_) { other.fd_ = -1; }
+  Lock(Lock&& other) noexcept : handle_(other.handle_), run_lock_(other.run_lock_) { other.handle_ = -1; }
   Lock& operator=(Lock&&) = delete;
   ~Lock();
 
  private:
   friend class File;
   friend Result<Lock> lock_directory_of(const char* file);
-  Lock(std::intptr_t fd, bool owned) : fd_(fd), owned_(owned) {}
-  std::intptr_t fd_;  // the host's handle: a descriptor, or on Windows a HANDLE
-  bool owned_;        // the handle is the lock's own, closed with it
+  Lock(std::intptr_t handle, bool run_lock) : handle_(handle), run_lock_(run_lock) {}
+  // What holds the lock: the locked file's descriptor, or the run lock's
+  // own handle.  .. note:: On Linux the run lock's is a descriptor of the
+  // netmail directory; on Windows it is a HANDLE of its mutex.
+  std::intptr_t handle_;
+  bool run_lock_;  // the run lock (lock_directory_of), whose handle goes with it
 };
 
 class File {

@@ -192,7 +192,7 @@ int check(cfg::Config c, TextMode text) {
         fate = "stays: user number " + std::to_string(v->unum) + ", which INTERNET.DAT cannot carry";
         break;
     }
-    out_printf("%d.MSG from %s to %s: %s\n", x, v->from, v->buffer, fate.c_str());
+    out_printf("%d.MSG from %s to %s: %s\n", x, v->from, v->addressee, fate.c_str());
   }
   if (const long past = messages_from(c.netmail_dir, c.MAX_SEARCH); past > 0)
     out_printf("%ld message(s) numbered %d or above, past the maximum search threshold, are never tried\n", past,

@@ -21,7 +21,7 @@ struct Verdict {
   Kind kind = Kind::nobody;
   std::int16_t unum = 0;
   char from[kFromUserLen + 1] = {};
-  char buffer[kToUserLen + 1] = {};  // the addressee
+  char addressee[kToUserLen + 1] = {};  // the header's toUser, as text
 };
 
 // Reads the header of the open message `in` (which then stands at byte

@@ -44,10 +44,10 @@ Result<int> adopted(const Result<HANDLE>& h) {
 }  // namespace
 
 Lock::~Lock() {
-  if (fd_ < 0) return;
-  if (owned_) {
+  if (handle_ < 0) return;
+  if (run_lock_) {
     // The run lock: a mutex of this process's own (run_lock.cpp).
-    const HANDLE h = reinterpret_cast<HANDLE>(fd_);
+    const HANDLE h = reinterpret_cast<HANDLE>(handle_);
     ::ReleaseMutex(h);
     ::CloseHandle(h);
     return;
@@ -55,7 +55,7 @@ Lock::~Lock() {
   OVERLAPPED at = {};
   at.Offset = kLockLow;
   at.OffsetHigh = kLockHigh;
-  ::UnlockFileEx(win::handle_of(static_cast<int>(fd_)), 0, 1, 0, &at);
+  ::UnlockFileEx(win::handle_of(static_cast<int>(handle_)), 0, 1, 0, &at);
 }
 
 // The message is open against writers for as long as it is open at all
