@@ -21,10 +21,16 @@ enum class Mode { text, binary };
 
 class SequentialReader;
 
-// A read lease on a file open for reading: the system grants one only while
-// no process has the file open for writing, and tells us (SIGIO) when one
-// opens it for writing while we hold it; that opener then waits until we
-// give the lease up, or the system's lease-break-time has passed.
+// A read lease on a file open for reading: granted only while no process
+// has the file open for writing, and while it holds, no writer gets at the
+// file unseen.
+// .. note:: On Linux it is F_SETLEASE: the system tells us (SIGIO) when a
+//    process opens the file for writing while we hold it, broken() then
+//    says so, and that opener waits until we give the lease up or the
+//    system's lease-break-time has passed.  On Windows the file is open
+//    denying write sharing for as long as it is open, so no writer can open
+//    it at all: the lease holds until the file is closed and is never
+//    broken; a writer that had it first shows as a sharing violation.
 class [[nodiscard]] Lease {
  public:
   Lease(Lease&& other) noexcept : fd_(other.fd_), breaks_(other.breaks_) { other.fd_ = -1; }
