@@ -99,27 +99,9 @@ TEST_F(Board, MissingUserListIsReportedForEveryNameAtEveryLevel) {
   EXPECT_EQ(show(delivered()), show(test::delivery(5)));
 }
 
-TEST_F(Board, ConfigurationRefusals) {
-  struct Case {
-    std::vector<std::string> cfg;  // max_search, maxusers, netmail, data
-    std::string out;
-  } cases[] = {
-      {{"1", "500", "N\\", "D\\"}, "\r\n\r\n\r Please read the documentation for proper .CFG setup!\a\r\n\r"},
-      {{"300", "-5", "N\\", "D\\"}, "\r\n\r\n\r Please read the documentation for proper .CFG setup!\a\r\n\r"},
-      {{"32768", "500", "N\\", "D\\"}, "\r\n\r\n\r Please read the documentation for proper .CFG setup!\a\r\n\r"},
-      {{"300", "500", std::string(71, 'N'), "D\\"},
-       "\r\n\r\n\r The netmail directory in PTK.CFG is longer than 70 characters!\a\r\n\r"},
-      {{"300", "500", "N\\", std::string(68, 'D')},
-       "\r\n\r\n\r The data directory in PTK.CFG is longer than 67 characters!\a\r\n\r"},
-  };
-  for (const Case& c : cases) {
-    config(c.cfg[0], c.cfg[1], c.cfg[2], c.cfg[3]);
-    const test::Outcome o = run();
-    EXPECT_EQ(show(o.out), show(c.out)) << c.cfg[0] << " " << c.cfg[1];
-    EXPECT_EQ(o.status, 1);
-  }
-  config("300", "500", "N\\", "D\\", "1");  // USER_REC_LEN of 1
-  EXPECT_EQ(run().status, 1);
+// The refusals of PTK.CFG are one table, in sysop_test.cpp; here the
+// longest directories that are accepted, and a PTK.CFG that is not there.
+TEST_F(Board, LongestDirectoriesAndMissingConfiguration) {
   // The longest that fit, each with its backslash.
   board::make_dir(dir_ / std::string(69, 'N'));
   board::make_dir(dir_ / std::string(66, 'D'));

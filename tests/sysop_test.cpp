@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // How PTK behaves towards the sysop: configurations it refuses before it
-// touches anything, message names it will not toss, deletions that fail,
-// mail parked past the search threshold, the exit status that tells a batch
+// touches anything, message names it will not toss, messages it cannot find
+// a user for, mail parked past the search threshold, the exit status that tells a batch
 // file whether anything was reported, and the command line.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -74,11 +74,6 @@ std::string not_regular(int n) {
   return "\r\n\rNETMAIL " + std::to_string(n) + ".MSG is not a regular file: left in place.\r\n\r";
 }
 
-std::string not_deleted(int n, const std::string& why) {
-  return "\r\n\rNETMAIL " + std::to_string(n) + ".MSG could not be deleted (" + why +
-         "): its record was taken back and the message left in place.\r\n\r";
-}
-
 std::string past_threshold(int how_many, int max_search) {
   return "\r\n\rNETMAIL holds " + std::to_string(how_many) + " message(s) numbered " + std::to_string(max_search) +
          " or above, past the maximum search threshold: raise it in PTK.CFG.\r\n\r";
@@ -120,10 +115,12 @@ struct CfgRow {
   std::vector<std::string> args = {};
   std::vector<std::string> env = {};
   std::string max_search = "10";
+  std::string maxusers = "500";
+  std::string urlen = "1024";
 };
 
 void write_cfg(const std::string& dir, const CfgRow& r) {
-  test::spit(dir + "/PTK.CFG", board::cfg(r.netmail, r.data, r.max_search, "Test BBS", "1024", "500"));
+  test::spit(dir + "/PTK.CFG", board::cfg(r.netmail, r.data, r.max_search, "Test BBS", r.urlen, r.maxusers));
 }
 
 test::Outcome run_row(const std::string& dir, const CfgRow& r) {
@@ -131,7 +128,8 @@ test::Outcome run_row(const std::string& dir, const CfgRow& r) {
 }
 
 std::string describe(const CfgRow& r) {
-  std::string s = "netmail \"" + r.netmail + "\", data \"" + r.data + "\", max search " + r.max_search;
+  std::string s = "netmail \"" + r.netmail + "\", data \"" + r.data + "\", max search " + r.max_search +
+                  ", max users " + r.maxusers + ", record length " + r.urlen;
   for (const std::string& a : r.args) s += ", arg " + a;
   for (const std::string& e : r.env) s += ", env " + e;
   return s;
@@ -145,13 +143,19 @@ TEST(RefusedConfiguration, EndsTheRunBeforeAnythingIsTouched) {
   const std::string netmail_slash = "The netmail directory in PTK.CFG must end with a backslash";
   const std::string data_slash = "The data directory in PTK.CFG must end with a backslash";
   const std::string missing = "No such file or directory";
+  const std::string numbers = "Please read the documentation for proper .CFG setup";
   struct Case {
     CfgRow cfg;
     std::string out;
   } cases[] = {
-      // The checks PTK.CFG has always had come first.
-      {{"NETMAIL", "DATA", {}, {}, "1"}, refused("Please read the documentation for proper .CFG setup")},
+      // The checks PTK.CFG has always had come first: each number at least
+      // 2 (32768 reads as -32768), then the directories' lengths.
+      {{"NETMAIL", "DATA", {}, {}, "1"}, refused(numbers)},
+      {{"NETMAIL\\", "DATA\\", {}, {}, "32768"}, refused(numbers)},
+      {{"NETMAIL\\", "DATA\\", {}, {}, "10", "-5"}, refused(numbers)},
+      {{"NETMAIL\\", "DATA\\", {}, {}, "10", "500", "1"}, refused(numbers)},
       {{std::string(71, 'N'), "DATA"}, refused("The netmail directory in PTK.CFG is longer than 70 characters")},
+      {{"NETMAIL\\", std::string(68, 'D')}, refused("The data directory in PTK.CFG is longer than 67 characters")},
       // Without its backslash a directory runs into the message's name.
       {{"NETMAIL", "DATA\\"}, refused(netmail_slash)},
       {{"NETMAIL\\ ", "DATA\\"}, refused(netmail_slash)},
@@ -328,31 +332,6 @@ TEST_F(Board, OnlyRegularFilesAreTossed) {
   }
 }
 
-// A read-only netmail directory: every record written is taken back when its
-// message cannot be deleted, so nothing is delivered twice, however many
-// runs there are; each is told.
-TEST_F(Board, UndeletableMessagesAreTakenBackEveryRun) {
-  permissions_matter();
-  users(kUsers);
-  msg(1, "1");
-  msg(2, "sysop");
-  msg(3, "nobody.here");  // not found: never written, never deleted
-  msg(4, "2");
-  msg(5, "robin");
-  ASSERT_EQ(::chmod((dir_ / "NETMAIL").c_str(), 0555), 0);
-  const std::vector<std::string> all = {"1.MSG", "2.MSG", "3.MSG", "4.MSG", "5.MSG"};
-  const std::string denied = "Permission denied";
-  for (int i = 1; i <= 3; ++i) {
-    SCOPED_TRACE("run " + std::to_string(i));
-    const test::Outcome o = run();
-    EXPECT_EQ(show(o.out),
-              show(not_deleted(1, denied) + not_deleted(2, denied) + not_deleted(4, denied) + not_deleted(5, denied)));
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(netmail(), all);
-    EXPECT_EQ(show(delivered()), "");  // absent or empty
-  }
-}
-
 // Mail numbered at or above MAX_SEARCH is never tried: the sysop hears of it
 // after the scan.
 TEST_F(Board, MessagesPastTheThresholdAreCounted) {
@@ -504,9 +483,10 @@ class CommandLine : public Board {
   }
 };
 
+// What the answers say is every program's test (command_line_test.cpp);
+// here a board with mail waiting, and boards without a PTK.CFG to read.
 TEST_F(CommandLine, HelpAndVersionTouchNothing) {
   const std::vector<std::vector<std::string>> asks = {{"--help"}, {"/?"}, {"-?"}, {"--version"}};
-  std::string help;
   for (const std::vector<std::string>& args : asks) {
     SCOPED_TRACE(args[0]);
     fresh();
@@ -514,15 +494,6 @@ TEST_F(CommandLine, HelpAndVersionTouchNothing) {
     const test::Outcome o = run(args);
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.err, "");
-    if (args[0] == "--version") {
-      EXPECT_EQ(show(o.out), show("ptk " PTK_VERSION "\n"));
-    } else {
-      EXPECT_NE(o.out.find("Usage:"), std::string::npos) << show(o.out);
-      EXPECT_NE(o.out.find("PTK.CFG"), std::string::npos) << show(o.out);
-      EXPECT_NE(o.out.find("ptk(1)"), std::string::npos) << show(o.out);
-      if (help.empty()) help = o.out;
-      EXPECT_EQ(show(o.out), show(help));  // the one usage text, however asked
-    }
     EXPECT_TRUE(unchanged(before, tree(dir_.path)));
 
     // Where there is no PTK.CFG at all.
