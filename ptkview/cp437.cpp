@@ -1,51 +1,81 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "ptkview/cp437.h"
 
-#include <cstdint>
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <iconv.h>
+#endif
+
+#include <array>
+#include <cerrno>
 
 namespace view {
 namespace {
 
-// Unicode code points of the bytes 0x80 to 0xFF of code page 437, as the
-// Unicode Consortium's mapping file CP437.TXT gives them (Microsoft's table
-// of code page 437, published under Public/MAPPINGS/VENDORS/MICSFT/PC/ at
-// unicode.org).  That file maps the bytes below 0x80 to the same code
-// points, as append_cp437() does.
-constexpr std::uint16_t kHigh[128] = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,  // 80
-    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,  // 88
-    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,  // 90
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,  // 98
-    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,  // A0
-    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,  // A8
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,  // B0
-    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,  // B8
-    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,  // C0
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,  // C8
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,  // D0
-    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,  // D8
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,  // E0
-    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,  // E8
-    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,  // F0
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // F8
-};
+// The UTF-8 forms of the bytes 0x80 to 0xFF.
+std::array<std::string, 128> high_half;
+bool loaded = false;
+
+#ifdef _WIN32
+
+dos::Status utf8_of(unsigned char byte, std::string& out) {
+  const char in = static_cast<char>(byte);
+  wchar_t wide[2];
+  const int n = ::MultiByteToWideChar(437, MB_ERR_INVALID_CHARS, &in, 1, wide, 2);
+  if (n <= 0) return dos::Status(EILSEQ, ::GetLastError(), "code page 437");
+  char utf8[8];
+  const int m = ::WideCharToMultiByte(CP_UTF8, 0, wide, n, utf8, sizeof utf8, nullptr, nullptr);
+  if (m <= 0) return dos::Status(EILSEQ, ::GetLastError(), "UTF-8");
+  out.assign(utf8, static_cast<std::size_t>(m));
+  return {};
+}
+
+dos::Status fill() {
+  for (unsigned b = 0x80; b <= 0xFF; ++b)
+    if (const dos::Status s = utf8_of(static_cast<unsigned char>(b), high_half[b - 0x80]); !s) return s;
+  return {};
+}
+
+#else
+
+dos::Status fill() {
+  const iconv_t cd = ::iconv_open("UTF-8", "CP437");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return dos::Status(errno, "iconv from CP437");
+  dos::Status status;
+  for (unsigned b = 0x80; b <= 0xFF; ++b) {
+    char in = static_cast<char>(b);
+    char utf8[8];
+    char* from = &in;
+    char* to = utf8;
+    std::size_t in_left = 1, out_left = sizeof utf8;
+    if (::iconv(cd, &from, &in_left, &to, &out_left) == static_cast<std::size_t>(-1)) {
+      status = dos::Status(errno, "iconv from CP437");
+      break;
+    }
+    high_half[b - 0x80].assign(utf8, sizeof utf8 - out_left);
+  }
+  ::iconv_close(cd);
+  return status;
+}
+
+#endif
 
 }  // namespace
+
+dos::Status load_cp437() {
+  if (loaded) return {};
+  const dos::Status s = fill();
+  loaded = s.ok();
+  return s;
+}
 
 void append_cp437(std::string& out, unsigned char byte) {
   if (byte < 0x80) {
     out += static_cast<char>(byte);
     return;
   }
-  const unsigned cp = kHigh[byte - 0x80];
-  if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  out += high_half[byte - 0x80];
 }
 
 }  // namespace view

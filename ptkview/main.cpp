@@ -18,6 +18,7 @@
 
 #include "common/command_line.h"
 #include "platform/dos_path.h"
+#include "ptkview/cp437.h"
 #include "ptkview/listing.h"
 #include "ptkview/record_reader.h"
 
@@ -156,6 +157,11 @@ int main(int argc, char** argv) {
 #else
     colour = ::isatty(STDOUT_FILENO) == 1 && (no_colour == nullptr || *no_colour == '\0');
 #endif
+  }
+
+  if (const dos::Status s = view::load_cp437(); !s) {
+    std::fprintf(stderr, "ptkview: cannot put code page 437 into UTF-8: %s\n", s.reason().c_str());
+    return kFailed;
   }
 
 #ifdef _WIN32
