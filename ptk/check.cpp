@@ -194,8 +194,9 @@ int check(cfg::Config c, TextMode text) {
     }
     out_printf("%d.MSG from %s to %s: %s\n", x, v->from, v->addressee, fate.c_str());
   }
-  if (const long past = messages_from(c.netmail_dir, c.MAX_SEARCH); past > 0)
-    out_printf("%ld message(s) numbered %d or above, past the maximum search threshold, are never tried\n", past,
+  // As in a run, a directory that cannot be listed has nothing counted.
+  if (const dos::Result<long> past = messages_from(c.netmail_dir, c.MAX_SEARCH); past && *past > 0)
+    out_printf("%ld message(s) numbered %d or above, past the maximum search threshold, are never tried\n", *past,
                c.MAX_SEARCH);
   if (tossers && text == TextMode::gateway)
     out_printf("these look like a FidoNet tosser's netmail: run PTK with --text=fido\n");

@@ -95,16 +95,17 @@ int list(int fd, const std::string& name, bool colour) {
   unsigned long records = 0;
   unsigned long damaged = 0;
   std::string out;
-  while (reader.next(r)) {
+  dos::Result<bool> more = reader.next(r);
+  for (; more && *more; more = reader.next(r)) {
     const auto damage = view::damage_of(r);
     if (!damage.empty()) ++damaged;
     out.clear();
     view::list_record(out, ++records, r, damage, colour);
     if (!emit(out)) break;
   }
-  if (reader.error() != 0) {
+  if (!more) {
     std::fflush(stdout);
-    std::fprintf(stderr, "ptkview: cannot read %s: %s\n", name.c_str(), std::strerror(reader.error()));
+    std::fprintf(stderr, "ptkview: cannot read %s: %s\n", name.c_str(), more.status().reason().c_str());
     return kFailed;
   }
   out.clear();

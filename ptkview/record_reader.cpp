@@ -15,7 +15,7 @@ int RecordReader::get() {
     while (n < 0 && errno == EINTR);
     if (n <= 0) {
       ended_ = true;
-      if (n < 0) err_ = errno;
+      if (n < 0) failed_ = dos::Status(errno);
       return -1;
     }
     pos_ = 0;
@@ -25,13 +25,13 @@ int RecordReader::get() {
   return buf_[pos_++];
 }
 
-bool RecordReader::next(RawRecord& out) {
+dos::Result<bool> RecordReader::next(RawRecord& out) {
   out = RawRecord{};
   out.offset = offset_;
   // The first byte is the user number, whatever its value (a NUL there is
   // damage, but it is still the user byte, not the end of a record).
   const int user = get();
-  if (user < 0) return false;
+  if (user < 0) return failed_.ok() ? dos::Result<bool>(false) : dos::Result<bool>(failed_);
   out.record.user = static_cast<unsigned>(user);
   for (int c = get(); c >= 0; c = get()) {
     if (c == 0) {
@@ -43,7 +43,8 @@ bool RecordReader::next(RawRecord& out) {
   out.length = offset_ - out.offset;
   // A read that failed inside a record leaves it unfinished: that is no
   // damage of the file, so the caller reports the error instead.
-  return err_ == 0;
+  if (!failed_) return failed_;
+  return true;
 }
 
 }  // namespace view

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/status.h"
+
 namespace view {
 
 // A delivery record as INTERNET.DAT holds it.
@@ -27,14 +29,14 @@ class RecordReader {
  public:
   explicit RecordReader(int fd) : fd_(fd) {}
 
-  // The next record, whole or cut off by the end of the file.  False at the
-  // end of the file, or when a read fails (then error() is its errno).
-  bool next(RawRecord& out);
-  int error() const { return err_; }
+  // The next record, whole or cut off by the end of the file, into `out`:
+  // true, or false at the end of the file.  Fails when a read fails.
+  dos::Result<bool> next(RawRecord& out);
   std::uint64_t bytes_read() const { return offset_; }
 
  private:
-  // The next byte of the file, or -1 at its end or on a failed read.
+  // The next byte of the file, or -1 at its end or on a failed read (kept
+  // in failed_, as a stream keeps it).
   int get();
 
   int fd_;
@@ -43,7 +45,7 @@ class RecordReader {
   std::size_t len_ = 0;
   std::uint64_t offset_ = 0;  // file offset of buf_[pos_]
   bool ended_ = false;
-  int err_ = 0;
+  dos::Status failed_;
 };
 
 }  // namespace view
