@@ -37,6 +37,61 @@ TEST(DebugLevel, FromTheSecondAndThirdCharacter) {
         << (c.argv.size() > 1 ? c.argv[1] : "(none)");
 }
 
+// The long options are taken only under their whole names, in the order
+// given; the first wrong one ends the reading.  A value given apart is the
+// next argument, whatever it looks like; "--" is no end of the options but
+// an option nobody knows; the DOS help asks anywhere.
+TEST(Options, WholeNamesInOrder) {
+  using Action = ptk::Options::Action;
+  const std::string kLists = " (ptk --help lists the options)\n";
+  struct Case {
+    std::vector<const char*> argv;
+    Action action;
+    std::string unknown = {};  // the option refused as unknown
+    std::string refusal = {};  // or else the line that refuses
+    int level = 0;
+  } cases[] = {
+      {{"PTK", "--check", "/D2"}, Action::check, {}, {}, 2},
+      {{"PTK", "/D2", "--che"}, Action::refuse, "--che"},
+      {{"PTK", "--vers"}, Action::refuse, "--vers"},
+      {{"PTK", "--help=x"}, Action::refuse, "--help=x"},
+      {{"PTK", "--check=x"}, Action::refuse, "--check=x"},
+      {{"PTK", "--", "--help"}, Action::refuse, "--"},
+      {{"PTK", "--help", "--bogus"}, Action::help},
+      {{"PTK", "--bogus", "--help"}, Action::refuse, "--bogus"},
+      {{"PTK", "/D1", "-?", "--bogus"}, Action::help},
+      {{"PTK", "--bogus", "/?"}, Action::refuse, "--bogus"},
+      {{"PTK", "--version", "--help"}, Action::version},
+      {{"PTK", "--dri", "C=/x"}, Action::refuse, "--dri"},
+      {{"PTK", "--dri=C=/x"}, Action::refuse, "--dri=C=/x"},
+      {{"PTK", "--drive"}, Action::refuse, {}, "ptk: --drive takes X=DIR" + kLists},
+      {{"PTK", "--drive", "--check"}, Action::refuse, {}, "ptk: --drive takes X=DIR, not --check" + kLists},
+      {{"PTK", "--drive", "-?"}, Action::refuse, {}, "ptk: --drive takes X=DIR, not -?" + kLists},
+      {{"PTK", "--drive", "C=/x", "/D3"}, Action::toss, {}, {}, 3},
+      {{"PTK", "--drive=C=/x", "--check"}, Action::check},
+      {{"PTK", "--drive=", "--check"}, Action::refuse, {}, "ptk: --drive takes X=DIR, not " + kLists},
+      {{"PTK", "--text"}, Action::refuse, {}, "ptk: --text takes gateway or fido" + kLists},
+      {{"PTK", "--text="}, Action::refuse, {}, "ptk: --text takes gateway or fido, not " + kLists},
+      {{"PTK", "--text", "/D1"}, Action::refuse, {}, "ptk: --text takes gateway or fido, not /D1" + kLists},
+      {{"PTK", "--tex", "fido"}, Action::refuse, "--tex"},
+      {{"PTK", "--text", "fido", "/D1", "/D2"}, Action::toss, {}, {}, 1},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const char* a : c.argv) line += std::string(" ") + a;
+    SCOPED_TRACE(line);
+    const ptk::Options o = ptk::read_options(static_cast<int>(c.argv.size()), c.argv.data());
+    EXPECT_EQ(o.action, c.action);
+    EXPECT_EQ(o.unknown, c.unknown);
+    if (c.unknown.empty()) {
+      EXPECT_EQ(o.refusal, c.refusal);
+    }
+    if (c.action == Action::toss || c.action == Action::check) {
+      EXPECT_EQ(o.debug, c.level);
+    }
+  }
+}
+
 TEST_F(Board, LevelOneExample) {
   config("4");
   std::vector<board::User> list(12, {"SOMEONE", "ELSE"});
