@@ -13,11 +13,18 @@ std::string set_up_failure(SetUp call, const dos::Status& why) {
     case SetUp::leases:
       return "warning: cannot guard leases (" + reason + "): a message still being written cannot be told";
     case SetUp::terminal:
-      return "warning: cannot have the terminal put back on a signal (" + reason + ")";
+      return "warning: " + reason;  // the step says what could not be had
     case SetUp::exit_flush:
       return "warning: cannot have standard output written out at exit (" + reason + ")";
   }
   return reason;
+}
+
+std::vector<std::string> set_up_warnings(std::initializer_list<SetUpCall> calls) {
+  std::vector<std::string> lines;
+  for (const SetUpCall& c : calls)
+    if (!c.status) lines.push_back(set_up_failure(c.call, c.status));
+  return lines;
 }
 
 }  // namespace cli

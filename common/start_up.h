@@ -13,7 +13,9 @@
 // A warning is something reported, so it shows in the exit status as well.
 #pragma once
 
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/status.h"
 
@@ -33,5 +35,15 @@ constexpr bool goes_on_without(SetUp call) { return call != SetUp::writes; }
 // The line that tells `call`'s failure `why`, without a line end: a warning
 // that names the way round, or why the program ends.
 std::string set_up_failure(SetUp call, const dos::Status& why);
+
+// One set-up call of a program's start, and what it returned.
+struct SetUpCall {
+  SetUp call;
+  dos::Status status;
+};
+
+// The lines that tell the failures among `calls` (the guards a program goes
+// on without), in order; none when every call held.
+std::vector<std::string> set_up_warnings(std::initializer_list<SetUpCall> calls);
 
 }  // namespace cli

@@ -66,16 +66,12 @@ int main(int argc, char** argv) {
   // blocks.  A message is read under a lease, whose break (a writer opening
   // it) must be noted, not end the run; without the guard no lease is
   // taken.  Either way round the run is safe, and the sysop is told.
-  const struct {
-    cli::SetUp call;
-    dos::Status status;
-  } guards[] = {
-      {cli::SetUp::mappings, dos::guard_mappings()},
-      {cli::SetUp::leases, dos::guard_leases()},
-      {cli::SetUp::exit_flush, dos::flush_at_exit()},
-  };
-  for (const auto& g : guards)
-    if (!g.status) ptk::report("\n\r%s.\n\r", cli::set_up_failure(g.call, g.status).c_str());
+  for (const std::string& warning : cli::set_up_warnings({
+           {cli::SetUp::mappings, dos::guard_mappings()},
+           {cli::SetUp::leases, dos::guard_leases()},
+           {cli::SetUp::exit_flush, dos::flush_at_exit()},
+       }))
+    ptk::report("\n\r%s.\n\r", warning.c_str());
 
   int status = toss(o);
   if (ptk::reported()) status = status == 0 ? 1 : status;

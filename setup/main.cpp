@@ -63,16 +63,11 @@ int main(int argc, char** argv) {
   // A Ctrl-C in the middle of an answer leaves the terminal as it was; the
   // form goes on without that, and the sysop is told.
   bool failed = false;
-  const struct {
-    cli::SetUp call;
-    dos::Status status;
-  } guards[] = {
-      {cli::SetUp::terminal, dos::restore_terminal_on_signals()},
-      {cli::SetUp::exit_flush, dos::flush_at_exit()},
-  };
-  for (const auto& g : guards) {
-    if (g.status) continue;
-    setup::tell_failure(cli::set_up_failure(g.call, g.status));
+  for (const std::string& warning : cli::set_up_warnings({
+           {cli::SetUp::terminal, dos::restore_terminal_on_signals()},
+           {cli::SetUp::exit_flush, dos::flush_at_exit()},
+       })) {
+    setup::tell_failure(warning);
     failed = true;
   }
 
