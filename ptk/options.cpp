@@ -68,7 +68,8 @@ const option kLong[] = {
 // name, or null.  getopt_long takes an abbreviation too ("--vers"), which
 // PTK has never taken: that is an unknown option here.
 const option* named(std::string_view arg) {
-  const std::string_view name = arg.substr(2, arg.find('=') == std::string_view::npos ? arg.npos : arg.find('=') - 2);
+  const std::size_t equals = arg.find('=');
+  const std::string_view name = arg.substr(2, equals == std::string_view::npos ? arg.npos : equals - 2);
   for (const option* o = kLong; o->name != nullptr; ++o)
     if (name == o->name && (o->has_arg != no_argument || name.size() + 2 == arg.size())) return o;
   return nullptr;
