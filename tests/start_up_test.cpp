@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,6 @@ using test::show;
 class StartUp : public Board {
  protected:
   void SetUp() override {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "a preloaded library does not go with AddressSanitizer's runtime";
-#endif
     Board::SetUp();
     users({{"SYSOP", "PAT"}});
     msg(1, "sysop");
@@ -31,6 +29,12 @@ class StartUp : public Board {
   test::Outcome refusing(int sig, const std::string& program = {}, const std::string& stdin_path = {}) {
     test::Child c{dir_.path};
     c.env = {"LD_PRELOAD=" FAIL_SIGNAL_LIBRARY, "PTK_TEST_FAIL_SIGNAL=" + std::to_string(sig)};
+#if defined(__SANITIZE_ADDRESS__)
+    // Under the sanitizers the library comes before their runtime.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    c.env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
+                    "verify_asan_link_order=0");
+#endif
     c.stdin_path = stdin_path;
     return program.empty() ? test::run_ptk(c) : test::run_program(program, c);
   }
