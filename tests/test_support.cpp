@@ -328,6 +328,18 @@ Outcome run_program(const std::string& program, const Child& c) { return start_p
 
 Running start_ptk(const Child& c) { return start_program(kPtk, c); }
 
+unsigned kill_seed() {
+  if (const char* s = std::getenv("PTK_KILL_SEED")) return static_cast<unsigned>(std::strtoul(s, nullptr, 10));
+  return std::random_device{}();
+}
+
+Outcome kill_at_random(Running& r, std::chrono::microseconds longest, std::mt19937& random) {
+  std::this_thread::sleep_for(std::chrono::microseconds(
+      std::uniform_int_distribution<long>(0, static_cast<long>(longest.count()))(random)));
+  ::kill(r.pid(), SIGKILL);
+  return r.finish();
+}
+
 Outcome run_ptk(const Child& c) { return run_program(kPtk, c); }
 
 void open_to_all(const std::string& dir) {

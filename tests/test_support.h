@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,15 @@ Outcome run_program(const std::string& program, const Child& c);
 // The same for build/bin/PTK.
 Running start_ptk(const Child& c);
 Outcome run_ptk(const Child& c);
+
+// The seed of a test that kills programs at random moments: PTK_KILL_SEED
+// when it is set (to replay a failure the test printed), else a new one.
+unsigned kill_seed();
+
+// Kills `r` (SIGKILL) a random while from now, at most `longest`, drawn
+// from `random`, and collects it: its outcome's signal is SIGKILL when the
+// kill came before it ended on its own.
+Outcome kill_at_random(Running& r, std::chrono::microseconds longest, std::mt19937& random);
 
 // Where `name` is found on PATH=/usr/bin:/bin; empty when it is not.
 std::string find_program(const std::string& name);
