@@ -10,8 +10,8 @@
 #include "platform/dos_stdout.h"
 #include "common/netmail_layout.h"
 #include "common/user_list_shape.h"
+#include "ptk/accept_config.h"
 #include "ptk/cfg_mistakes.h"
-#include "ptk/config_check.h"
 #include "common/path_text.h"
 #include "ptk/run.h"
 #include "ptk/stopped_run.h"
@@ -218,7 +218,8 @@ int check(cfg::Config c, TextMode text) {
       out_printf("Leases cannot be had on the messages (%s): a run cannot tell one still being written\n",
                  lease.status().reason().c_str());
     }
-    const dos::Result<Verdict> v = judge(c, 0, *in, !shape.misfit);
+    // The listing tells of USER.LST once, above; the lookup stays quiet.
+    const dos::Result<Verdict> v = judge(c, 0, *in, Search{.by_name = !shape.misfit, .tell_list = false});
     if (!v) {
       ++staying;
       out_printf("%d.MSG stays: cannot be read: %s\n", x, v.status().reason().c_str());
@@ -249,10 +250,11 @@ int check(cfg::Config c, TextMode text) {
                          " (nor could INTERNET.DAT carry that number)";
         break;
     }
-    out_printf("%d.MSG from %s to %s: %s\n", x, v->from, v->buffer, fate.c_str());
+    out_printf("%d.MSG from %s to %s: %s\n", x, v->from, v->addressee, fate.c_str());
   }
-  if (const long past = messages_from(c.netmail_dir, c.MAX_SEARCH); past > 0)
-    out_printf("%ld message(s) numbered %d or above, past the maximum search threshold, are never tried\n", past,
+  // As in a run, a directory that cannot be listed has nothing counted.
+  if (const dos::Result<long> past = messages_from(c.netmail_dir, c.MAX_SEARCH); past && *past > 0)
+    out_printf("%ld message(s) numbered %d or above, past the maximum search threshold, are never tried\n", *past,
                c.MAX_SEARCH);
   if (tossers && text == TextMode::gateway)
     out_printf("these look like a FidoNet tosser's netmail: run PTK with --text=fido\n");

@@ -52,7 +52,7 @@ Next toss_message(const cfg::Config& c, std::int16_t debug, TextMode text, std::
   // cannot be had, it is read without.
   dos::Result<dos::Lease> lease = in.lease();
   if (!lease && dos::being_written(lease.status())) return still_being_written(debug, x);
-  const dos::Result<Verdict> v = judge(c, debug, in, by_name);
+  const dos::Result<Verdict> v = judge(c, debug, in, Search{.by_name = by_name});
   if (!v) {
     report_unreadable(x, v.status());
     return Next::scan_on;
@@ -135,9 +135,9 @@ void message_path(const cfg::Config& c, std::int16_t x, char (&fn)[cfg::kValueSi
   cfg::form_path(fn, sizeof fn, c.netmail_dir, buffer, ".MSG");
 }
 
-long messages_from(const char* netmail_dir, std::int16_t from) {
+dos::Result<long> messages_from(const char* netmail_dir, std::int16_t from) {
   const dos::Result<std::vector<std::string>> names = dos::directory_names(netmail_dir);
-  if (!names) return 0;
+  if (!names) return names.status();
   long count = 0;
   for (const std::string& name : *names)
     if (netmail::message_number(name) >= from) ++count;
@@ -180,10 +180,12 @@ int run(const cfg::Config& c, std::int16_t debug, TextMode text) {
     ++x;
   } while (x < c.MAX_SEARCH);
 
-  if (const long past = messages_from(c.netmail_dir, c.MAX_SEARCH); past > 0)
+  // A directory that cannot be listed now was searched all the same: the
+  // messages it holds past the threshold are counted by the next run.
+  if (const dos::Result<long> past = messages_from(c.netmail_dir, c.MAX_SEARCH); past && *past > 0)
     report("\n\rNETMAIL holds %ld message(s) numbered %d or above, past the maximum search threshold: raise it in "
            "PTK.CFG.\n\r",
-           past, c.MAX_SEARCH);
+           *past, c.MAX_SEARCH);
   return reported() ? 1 : 0;
 }
 

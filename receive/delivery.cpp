@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "common/config_check.h"
+#include "common/cfg_refusal.h"
 #include "common/ptk_cfg.h"
 #include "common/user_list_shape.h"
 #include "platform/dos_path.h"
-#include "platform/standard_input.h"
+#include "platform/posix/standard_input.h"
 #include "receive/addressee.h"
 #include "receive/compose.h"
 #include "receive/drop.h"

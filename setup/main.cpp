@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/command_line.h"
+#include "common/start_up.h"
 #include "platform/delay.h"
 #include "platform/dos_stdin.h"
 #include "platform/dos_stdout.h"
@@ -65,11 +66,21 @@ int main(int argc, char** argv) {
 
   // A log that goes away must not cost the save, nor a file-size limit
   // kill it half written: writes fail instead, and the save says why.
-  if (const dos::Status s = dos::survive_failed_writes(); !s) std::fprintf(stderr, "setup: %s\n", s.reason().c_str());
-  // A Ctrl-C in the middle of an answer leaves the terminal as it was.
-  if (const dos::Status s = dos::restore_terminal_on_signals(); !s)
-    std::fprintf(stderr, "setup: %s\n", s.reason().c_str());
-  if (!dos::flush_at_exit()) std::perror("setup: atexit");
+  // Without that no form.
+  if (const dos::Status s = dos::survive_failed_writes(); !s) {
+    setup::tell_failure(cli::set_up_failure(cli::SetUp::writes, s));
+    return 1;
+  }
+  // A Ctrl-C in the middle of an answer leaves the terminal as it was; the
+  // form goes on without that, and the sysop is told.
+  bool failed = false;
+  for (const std::string& warning : cli::set_up_warnings({
+           {cli::SetUp::terminal, dos::restore_terminal_on_signals()},
+           {cli::SetUp::exit_flush, dos::flush_at_exit()},
+       })) {
+    setup::tell_failure(warning);
+    failed = true;
+  }
 
   dos::out_write(kBanner, sizeof kBanner - 1);
   dos::delay_ms(500);
@@ -89,10 +100,11 @@ int main(int argc, char** argv) {
   }
 
   setup::change_info();
-  bool failed = !setup::save_info();
+  const bool saved = setup::save_info().ok();
+  if (!saved) failed = true;
   // The form takes any answer, as it always has; what PTK would refuse is
   // told after it, and the exit status says so.
-  if (!failed && !setup::check_saved()) failed = true;
+  if (saved && !setup::check_saved()) failed = true;
   if (!dos::in_problem().empty()) {
     setup::tell_failure(dos::in_problem());
     failed = true;

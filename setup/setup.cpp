@@ -3,7 +3,7 @@
 
 #include "setup/cfg_whole_lines.h"
 
-#include "common/config_check.h"
+#include "common/cfg_refusal.h"
 
 #include <cstdio>
 #include <cstring>
@@ -46,7 +46,9 @@ constexpr int kAnswerColumn = 5;
 
 dos::Result<bool> load_info() {
   dos::Result<dos::File> f = cfg::open_cfg();
-  if (!f) return false;
+  // Only a file that is not there means the defaults: one that is there but
+  // will not open must not be replaced by them.
+  if (!f) return dos::absent(f.status()) ? dos::Result<bool>(false) : dos::Result<bool>(f.status());
   if (dos::Status s = read_cfg_whole_lines(*f, file_order); !s) return s;
   return true;
 }

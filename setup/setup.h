@@ -38,8 +38,8 @@ extern char* const file_order[cfg::kLines];
 
 // Reads PTK.CFG (found case-blind) into the six values, a line each, by
 // read_whole_line.  True when it was read, false when there is no PTK.CFG
-// that opens (the values are then untouched); fails when reading it fails
-// part way.
+// (the values are then untouched); fails when one is there but cannot be
+// opened (a permission, a directory) or reading it fails part way.
 dos::Result<bool> load_info();
 
 // Sets the six values to the defaults, without line ends.

@@ -117,6 +117,23 @@ TEST_F(Board, CheckOfARefusedConfigurationSaysWhyAndExitsOne) {
   EXPECT_EQ(tree(dir_.path), before);
 }
 
+// Without USER.LST the listing says so once, in its own words; the lookup
+// of each message adds nothing of a run's.
+TEST_F(Board, CheckWithoutUserListPrintsOnlyItsOwnListing) {
+  msg(1, "robin.hood");
+  msg(2, "2");
+  const test::Outcome o = run({"--check"});
+  const auto got = lines(o.out);
+  EXPECT_EQ(o.status, 0) << o.out;
+  EXPECT_EQ(o.out.find("WWIV User File"), std::string::npos) << joined(got);
+  bool told = false;
+  for (const std::string& l : got) told = told || (l.starts_with("USER.LST DATA/USER.LST: cannot be opened: ") &&
+                                                   l.ends_with("; messages by name wait"));
+  EXPECT_TRUE(told) << joined(got);
+  EXPECT_TRUE(has_line(got, "1.MSG from Gateway to robin.hood: stays: nobody of that name")) << joined(got);
+  EXPECT_TRUE(has_line(got, "2.MSG from Gateway to 2: delivered to user 2 (not in USER.LST)")) << joined(got);
+}
+
 TEST_F(Board, CheckNamesWhatMapsEachDrive) {
   board::make_dir(dir_ / "c/FD/NETMAIL");
   board::make_dir(dir_ / "d/DATA");

@@ -69,21 +69,33 @@ TEST_F(Faults, RootRunGivesANewInternetDatToTheBoard) {
 }
 
 // A message that cannot be deleted would be delivered again by every run:
-// its record is taken back instead, and the run tells why.
-TEST_F(Faults, ReadOnlyNetmailDirectoryTakesItsRecordsBack) {
+// in a read-only netmail directory every record written is taken back
+// instead, to where INTERNET.DAT ended before it (nothing, or the records
+// already there), however many runs there are; each run tells why.
+TEST_F(Faults, ReadOnlyNetmailDirectoryTakesItsRecordsBackEveryRun) {
   permissions_matter();
-  test::spit(dir_ / "DATA/INTERNET.DAT", "old");
-  ::chmod((dir_ / "DATA/INTERNET.DAT").c_str(), 0666);
-  ::chmod((dir_ / "NETMAIL").c_str(), 0555);
-  for (int i = 1; i <= 2; ++i) {
-    const test::Outcome o = run();
-    EXPECT_EQ(show(o.out), show("\r\n\rNETMAIL 1.MSG could not be deleted (Permission denied): its record was taken "
-                                "back and the message left in place.\r\n\r"
-                                "\r\n\rNETMAIL 2.MSG could not be deleted (Permission denied): its record was taken "
-                                "back and the message left in place.\r\n\r"));
-    EXPECT_EQ(o.status, 1);
-    EXPECT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "2.MSG"}));
-    EXPECT_EQ(show(delivered()), show("old"));
+  msg(3, "nobody.here");  // not found: never written, never deleted
+  msg(4, "robin");
+  ASSERT_EQ(::chmod((dir_ / "NETMAIL").c_str(), 0555), 0);
+  auto not_deleted = [](int n) {
+    return "\r\n\rNETMAIL " + std::to_string(n) +
+           ".MSG could not be deleted (Permission denied): its record was taken back and the message left in "
+           "place.\r\n\r";
+  };
+  const std::vector<std::string> all = {"1.MSG", "2.MSG", "3.MSG", "4.MSG"};
+  for (const std::string before : {"", "old"}) {
+    if (!before.empty()) {
+      test::spit(dir_ / "DATA/INTERNET.DAT", before);
+      ::chmod((dir_ / "DATA/INTERNET.DAT").c_str(), 0666);
+    }
+    for (int i = 1; i <= 3; ++i) {
+      SCOPED_TRACE("INTERNET.DAT \"" + before + "\" before, run " + std::to_string(i));
+      const test::Outcome o = run();
+      EXPECT_EQ(show(o.out), show(not_deleted(1) + not_deleted(2) + not_deleted(4)));
+      EXPECT_EQ(o.status, 1);
+      EXPECT_EQ(netmail(), all);
+      EXPECT_EQ(show(delivered()), show(before));  // absent or empty at first
+    }
   }
 }
 

@@ -37,6 +37,61 @@ TEST(DebugLevel, FromTheSecondAndThirdCharacter) {
         << (c.argv.size() > 1 ? c.argv[1] : "(none)");
 }
 
+// The long options are taken only under their whole names, in the order
+// given; the first wrong one ends the reading.  A value given apart is the
+// next argument, whatever it looks like; "--" is no end of the options but
+// an option nobody knows; the DOS help asks anywhere.
+TEST(Options, WholeNamesInOrder) {
+  using Action = ptk::Options::Action;
+  const std::string kLists = " (ptk --help lists the options)\n";
+  struct Case {
+    std::vector<const char*> argv;
+    Action action;
+    std::string unknown = {};  // the option refused as unknown
+    std::string refusal = {};  // or else the line that refuses
+    int level = 0;
+  } cases[] = {
+      {{"PTK", "--check", "/D2"}, Action::check, {}, {}, 2},
+      {{"PTK", "/D2", "--che"}, Action::refuse, "--che"},
+      {{"PTK", "--vers"}, Action::refuse, "--vers"},
+      {{"PTK", "--help=x"}, Action::refuse, "--help=x"},
+      {{"PTK", "--check=x"}, Action::refuse, "--check=x"},
+      {{"PTK", "--", "--help"}, Action::refuse, "--"},
+      {{"PTK", "--help", "--bogus"}, Action::help},
+      {{"PTK", "--bogus", "--help"}, Action::refuse, "--bogus"},
+      {{"PTK", "/D1", "-?", "--bogus"}, Action::help},
+      {{"PTK", "--bogus", "/?"}, Action::refuse, "--bogus"},
+      {{"PTK", "--version", "--help"}, Action::version},
+      {{"PTK", "--dri", "C=/x"}, Action::refuse, "--dri"},
+      {{"PTK", "--dri=C=/x"}, Action::refuse, "--dri=C=/x"},
+      {{"PTK", "--drive"}, Action::refuse, {}, "ptk: --drive takes X=DIR" + kLists},
+      {{"PTK", "--drive", "--check"}, Action::refuse, {}, "ptk: --drive takes X=DIR, not --check" + kLists},
+      {{"PTK", "--drive", "-?"}, Action::refuse, {}, "ptk: --drive takes X=DIR, not -?" + kLists},
+      {{"PTK", "--drive", "C=/x", "/D3"}, Action::toss, {}, {}, 3},
+      {{"PTK", "--drive=C=/x", "--check"}, Action::check},
+      {{"PTK", "--drive=", "--check"}, Action::refuse, {}, "ptk: --drive takes X=DIR, not " + kLists},
+      {{"PTK", "--text"}, Action::refuse, {}, "ptk: --text takes gateway or fido" + kLists},
+      {{"PTK", "--text="}, Action::refuse, {}, "ptk: --text takes gateway or fido, not " + kLists},
+      {{"PTK", "--text", "/D1"}, Action::refuse, {}, "ptk: --text takes gateway or fido, not /D1" + kLists},
+      {{"PTK", "--tex", "fido"}, Action::refuse, "--tex"},
+      {{"PTK", "--text", "fido", "/D1", "/D2"}, Action::toss, {}, {}, 1},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const char* a : c.argv) line += std::string(" ") + a;
+    SCOPED_TRACE(line);
+    const ptk::Options o = ptk::read_options(static_cast<int>(c.argv.size()), c.argv.data());
+    EXPECT_EQ(o.action, c.action);
+    EXPECT_EQ(o.unknown, c.unknown);
+    if (c.unknown.empty()) {
+      EXPECT_EQ(o.refusal, c.refusal);
+    }
+    if (c.action == Action::toss || c.action == Action::check) {
+      EXPECT_EQ(o.debug, c.level);
+    }
+  }
+}
+
 TEST_F(Board, LevelOneExample) {
   config("4");
   std::vector<board::User> list(12, {"SOMEONE", "ELSE"});
@@ -100,27 +155,9 @@ TEST_F(Board, MissingUserListIsReportedForEveryNameAtEveryLevel) {
   EXPECT_EQ(show(delivered()), show(test::delivery(5)));
 }
 
-TEST_F(Board, ConfigurationRefusals) {
-  struct Case {
-    std::vector<std::string> cfg;  // max_search, maxusers, netmail, data
-    std::string out;
-  } cases[] = {
-      {{"1", "500", "N\\", "D\\"}, "\r\n\r\n\r Please read the documentation for proper .CFG setup!\a\r\n\r"},
-      {{"300", "-5", "N\\", "D\\"}, "\r\n\r\n\r Please read the documentation for proper .CFG setup!\a\r\n\r"},
-      {{"32768", "500", "N\\", "D\\"}, "\r\n\r\n\r Please read the documentation for proper .CFG setup!\a\r\n\r"},
-      {{"300", "500", std::string(71, 'N'), "D\\"},
-       "\r\n\r\n\r The netmail directory in PTK.CFG is longer than 70 characters!\a\r\n\r"},
-      {{"300", "500", "N\\", std::string(68, 'D')},
-       "\r\n\r\n\r The data directory in PTK.CFG is longer than 67 characters!\a\r\n\r"},
-  };
-  for (const Case& c : cases) {
-    config(c.cfg[0], c.cfg[1], c.cfg[2], c.cfg[3]);
-    const test::Outcome o = run();
-    EXPECT_EQ(show(o.out), show(c.out)) << c.cfg[0] << " " << c.cfg[1];
-    EXPECT_EQ(o.status, 1);
-  }
-  config("300", "500", "N\\", "D\\", "1");  // USER_REC_LEN of 1
-  EXPECT_EQ(run().status, 1);
+// The refusals of PTK.CFG are one table, in sysop_test.cpp; here the
+// longest directories that are accepted, and a PTK.CFG that is not there.
+TEST_F(Board, LongestDirectoriesAndMissingConfiguration) {
   // The longest that fit, each with its backslash.
   board::make_dir(dir_ / std::string(69, 'N'));
   board::make_dir(dir_ / std::string(66, 'D'));
@@ -134,6 +171,41 @@ TEST_F(Board, ConfigurationRefusals) {
                               "\r\n\rYou must have PTK.CFG in the current directory.\r\n\r\n\r"
                               "\r\n\rPTK.CFG: No such file or directory\r\n\r"));
   EXPECT_EQ(o.status, 1);
+}
+
+// A PTK.CFG that is there but cannot be read is not called missing, and is
+// never read as empty values: the run names it and the reason, and ends.
+TEST_F(Board, ConfigurationThatCannotBeRead) {
+  permissions_matter();
+  users({{"A", "B"}});
+  msg(1, "1");
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& cfg);
+    std::string out;
+  } cases[] = {
+      {"no read permission", [](const std::string& cfg) { ::chmod(cfg.c_str(), 0); },
+       "\r\n\r\n\r PTK.CFG could not be read: Permission denied!\a\r\n\r"},
+      {"a directory",
+       [](const std::string& cfg) {
+         ::unlink(cfg.c_str());
+         ::mkdir(cfg.c_str(), 0777);
+       },
+       "\r\n\r\n\r PTK.CFG could not be read: Is a directory!\a\r\n\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string cfg = dir_ / "PTK.CFG";
+    ::rmdir(cfg.c_str());
+    config("10");
+    ::chmod(cfg.c_str(), 0666);
+    c.make(cfg);
+    const test::Outcome o = run();
+    EXPECT_EQ(show(o.out), show(c.out));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"});
+    EXPECT_FALSE(test::exists(dir_ / "DATA/INTERNET.DAT"));
+  }
 }
 
 TEST_F(Board, ScanTriesOneToMaxSearchMinusOne) {
