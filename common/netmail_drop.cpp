@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "receive/drop.h"
+#include "common/netmail_drop.h"
 
 #include <cerrno>
 #include <string>
@@ -9,7 +9,7 @@
 #include "platform/dos_path.h"
 #include "platform/new_file.h"
 
-namespace receive {
+namespace netmail {
 
 int free_number(const std::vector<bool>& present, long highest, int max_search) {
   if (highest + 1 < max_search) return static_cast<int>(highest + 1);
@@ -20,21 +20,20 @@ int free_number(const std::vector<bool>& present, long highest, int max_search) 
 
 namespace {
 
-constexpr char kTag[] = "ptk-receive";
 // A delivery writes its temporary file in moments; one an hour old was left
 // by a delivery that was killed.
 constexpr long kStaleSeconds = 3600;
 
 }  // namespace
 
-dos::Result<Dropped> drop(const cfg::Config& c, std::string_view message) {
-  dos::remove_stale_temporaries(c.netmail_dir, kTag, kStaleSeconds);
+dos::Result<Dropped> drop(const cfg::Config& c, std::string_view message, std::string_view tag) {
+  dos::remove_stale_temporaries(c.netmail_dir, tag, kStaleSeconds);
   const dos::Result<std::vector<std::string>> names = dos::directory_names(c.netmail_dir);
   if (!names) return dos::Status(names.status().code(), "cannot list the netmail directory");
   std::vector<bool> present(static_cast<std::size_t>(c.MAX_SEARCH > 0 ? c.MAX_SEARCH : 0), false);
   long highest = 0;
   for (const std::string& name : *names) {
-    const long n = netmail::message_number(name);
+    const long n = message_number(name);
     if (n < 0) continue;
     if (n > highest) highest = n;
     if (n < static_cast<long>(present.size())) present[static_cast<std::size_t>(n)] = true;
@@ -42,7 +41,7 @@ dos::Result<Dropped> drop(const cfg::Config& c, std::string_view message) {
   int x = free_number(present, highest, c.MAX_SEARCH);
   if (x == 0) return Dropped{};
 
-  dos::Result<dos::NewFile> file = dos::create_new_file(c.netmail_dir, kTag);
+  dos::Result<dos::NewFile> file = dos::create_new_file(c.netmail_dir, tag);
   if (!file) return file.status();
   if (const dos::Status s = file->write_and_flush(message); !s) return s;
   for (; x != 0; x = free_number(present, highest, c.MAX_SEARCH)) {
@@ -58,4 +57,4 @@ dos::Result<Dropped> drop(const cfg::Config& c, std::string_view message) {
   return Dropped{};
 }
 
-}  // namespace receive
+}  // namespace netmail
