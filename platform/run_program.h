@@ -17,10 +17,11 @@ struct ProgramEnd {
 };
 
 // Starts `argv[0]` (a path) with the arguments that follow it, its standard
-// input the bytes of `input` and its standard output and error read back,
-// and waits for it to end.  Fails when it cannot be started (no such
-// program, one that may not be run) or the pipes to it cannot be made.  A
-// program that ends without reading all its input is not a failure.
+// input a file in memory holding all of `input` (so that it reads the
+// whole of it even when this program is killed meanwhile), its standard
+// output and error read back, and waits for it to end.  Fails when it
+// cannot be started (no such program, one that may not be run) or its
+// input or the pipe from it cannot be made.
 Result<ProgramEnd> run_program(const std::vector<std::string>& argv, std::string_view input);
 
 }  // namespace dos

@@ -2,11 +2,12 @@
 #include "platform/run_program.h"
 
 #include <fcntl.h>
-#include <poll.h>
+#include <sys/mman.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/posix_io.h"
@@ -32,32 +33,31 @@ struct Pipe {
   }
 };
 
-// Feeds `input` to `to` and reads `from` into `said` until the program has
-// closed its end of both, so that neither side waits on the other.
-void talk(Pipe& in, Pipe& out, std::string_view input, std::string& said) {
-  std::size_t sent = 0;
-  if (input.empty()) in.close(1);
+// The bytes of `input` in a file of memory, read from its start: the
+// program reads the whole mail from it even when we are killed meanwhile,
+// so that it never takes a mail cut short for a whole one.
+Result<int> input_file(std::string_view input) {
+  const int fd = ::memfd_create("ptk-input", MFD_CLOEXEC);
+  if (fd < 0) return last_error("cannot make a file for the program's input");
+  if (Status s = posix::write_whole(fd, input.data(), input.size(), "cannot write the program's input"); !s) {
+    ::close(fd);
+    return s;
+  }
+  if (::lseek(fd, 0, SEEK_SET) != 0) {
+    const Status s = last_error("cannot rewind the program's input");
+    ::close(fd);
+    return s;
+  }
+  return fd;
+}
+
+// Reads what the program says until it closes its end.
+void listen(Pipe& out, std::string& said) {
   char buffer[4096];
-  while (in.fd[1] >= 0 || out.fd[0] >= 0) {
-    pollfd p[2] = {{in.fd[1], POLLOUT, 0}, {out.fd[0], POLLIN, 0}};
-    if (posix::retry([&] { return ::poll(p, 2, -1); }) < 0) return;
-    if (in.fd[1] >= 0 && (p[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
-      const ssize_t n = posix::retry([&] { return ::write(in.fd[1], input.data() + sent, input.size() - sent); });
-      if (n < 0) {
-        in.close(1);  // it has stopped reading (EPIPE): what it read is what it got
-      } else {
-        sent += static_cast<std::size_t>(n);
-        if (sent == input.size()) in.close(1);
-      }
-    }
-    if (out.fd[0] >= 0 && (p[1].revents & (POLLIN | POLLERR | POLLHUP)) != 0) {
-      const ssize_t n = posix::retry([&] { return ::read(out.fd[0], buffer, sizeof buffer); });
-      if (n <= 0) {
-        out.close(0);
-      } else if (said.size() < kMostSaid) {
-        said.append(buffer, std::min(static_cast<std::size_t>(n), kMostSaid - said.size()));
-      }
-    }
+  while (true) {
+    const ssize_t n = posix::retry([&] { return ::read(out.fd[0], buffer, sizeof buffer); });
+    if (n <= 0) return;
+    if (said.size() < kMostSaid) said.append(buffer, std::min(static_cast<std::size_t>(n), kMostSaid - said.size()));
   }
 }
 
@@ -65,16 +65,18 @@ void talk(Pipe& in, Pipe& out, std::string_view input, std::string& said) {
 
 Result<ProgramEnd> run_program(const std::vector<std::string>& argv, std::string_view input) {
   if (argv.empty()) return Status(EINVAL, "no program to run");
-  Pipe in, out;
-  if (Status s = in.open(); !s) return s;
+  Result<int> in = input_file(input);
+  if (!in) return in.status();
+  struct Closed {
+    int fd;
+    ~Closed() { ::close(fd); }
+  } in_closed{*in};
+  Pipe out;
   if (Status s = out.open(); !s) return s;
-  // The parent's end of the input is written without blocking, so that a
-  // program that reads nothing cannot hold us while it writes.
-  ::fcntl(in.fd[1], F_SETFL, O_NONBLOCK);
 
   posix_spawn_file_actions_t actions;
   if (int e = posix_spawn_file_actions_init(&actions); e != 0) return Status(e, "cannot start the program");
-  posix_spawn_file_actions_adddup2(&actions, in.fd[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, *in, 0);
   posix_spawn_file_actions_adddup2(&actions, out.fd[1], 1);
   posix_spawn_file_actions_adddup2(&actions, out.fd[1], 2);
   std::vector<char*> args;
@@ -84,11 +86,10 @@ Result<ProgramEnd> run_program(const std::vector<std::string>& argv, std::string
   const int started = posix_spawn(&pid, argv[0].c_str(), &actions, nullptr, args.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   if (started != 0) return Status(started, "cannot start the program");
-  in.close(0);
   out.close(1);
 
   ProgramEnd end;
-  talk(in, out, input, end.said);
+  listen(out, end.said);
   int wstatus = 0;
   if (posix::retry([&] { return ::waitpid(pid, &wstatus, 0); }) < 0) return last_error("cannot wait for the program");
   end.status = WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : 128 + WTERMSIG(wstatus);
