@@ -108,7 +108,7 @@ void PrivatePostfix::write_configuration() const {
        "default_transport = error:no mail leaves this test\n"
        "relay_domains = " + setup_.domain + "\n"
        "transport_maps = inline:{ " + setup_.domain + "=wwiv: }\n"
-       "wwiv_destination_recipient_limit = 1\n");
+       "wwiv_destination_recipient_limit = 1\n" + setup_.more_main);
   // Debian's services, without chroot (the queue directory holds none of
   // what a chroot needs), and the log daemon that writes maillog_file.
   spit(conf_ + "/master.cf",
@@ -131,7 +131,7 @@ void PrivatePostfix::write_configuration() const {
        "scache unix - - n - 1 scache\n"
        "postlog unix-dgram n - n - 1 postlogd\n"
        "wwiv unix - n n - - pipe\n"
-       "  flags=Rq user=" + setup_.pipe_user + " argv=" + setup_.pipe_argv + "\n");
+       "  flags=Rq user=" + setup_.pipe_user + " argv=" + setup_.pipe_argv + "\n" + setup_.more_master);
 }
 
 ::testing::AssertionResult PrivatePostfix::start() {

@@ -18,6 +18,8 @@ struct PostfixSetup {
   std::string domain;     // the one domain it takes mail for
   std::string pipe_user;  // whom the pipe command runs as (never root)
   std::string pipe_argv;  // the command line, as pipe(8)'s argv= takes it
+  std::string more_main = {};    // lines added to its main.cf (another domain's delivery, say)
+  std::string more_master = {};  // and to its master.cf (the service of that delivery)
 };
 
 class PrivatePostfix {
@@ -33,6 +35,8 @@ class PrivatePostfix {
   // Writes the configuration and starts it, on a free port.
   ::testing::AssertionResult start();
   int port() const { return port_; }
+  // Its configuration directory: MAIL_CONFIG for its sendmail.
+  const std::string& config_dir() const { return conf_; }
 
   // Whether the queue empties before the deadline; if not, what is still
   // in it and the log.
