@@ -182,7 +182,10 @@ std::optional<std::size_t> put_aside(const Settings& s, const Claimed& c, bool c
   return end;
 }
 
+// The tally, when there was anything to count: a run that found nothing
+// says nothing, so that cron mails only what needs saying.
 void summary(const Tally& t, Report& r) {
+  if (t.sent + t.not_sent + t.kept + t.foreign == 0) return;
   r.lines.push_back(std::to_string(t.sent) + " sent, " + std::to_string(t.not_sent) + " not sent (the users told), " +
                     std::to_string(t.kept) + " of other types kept, " + std::to_string(t.foreign) +
                     " not from this board's users kept");
