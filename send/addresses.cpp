@@ -45,7 +45,18 @@ std::optional<std::string> recipient(std::string_view typed) {
     address += lower(c);
   }
   const auto at = address.find('@');
-  if (at == std::string::npos || at == 0 || at + 1 == address.size() || address.find('@', at + 1) != std::string::npos)
+  if (at == std::string::npos || address.find('@', at + 1) != std::string::npos) return std::nullopt;
+  // A dot-atom on both sides, as a mail server takes it unquoted: no dot
+  // at either end or twice in a row; the domain of letters, digits and '-'.
+  const auto dot_atom = [](std::string_view part, bool domain) {
+    if (part.empty() || part.front() == '.' || part.back() == '.' || part.find("..") != std::string_view::npos)
+      return false;
+    for (const char c : part)
+      if (c != '.' && !(domain ? (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' : local_char(c) || c == '+'))
+        return false;
+    return true;
+  };
+  if (!dot_atom(std::string_view(address).substr(0, at), false) || !dot_atom(std::string_view(address).substr(at + 1), true))
     return std::nullopt;
   return address;
 }

@@ -20,8 +20,9 @@ constexpr std::size_t kMostAddress = 254;
 // (the board upper-cases what is typed), from inside its angle brackets
 // when it is written "Name <address>"; nothing when it is not one mailbox:
 // a blank, a control character, a comma or a character that is not ASCII
-// in it, other than one '@' with text on both sides, or more than 254
-// characters.
+// in it, other than one '@' with a dot-atom on both sides (no dot at
+// either end or twice in a row, the domain of letters, digits and '-'), or
+// more than 254 characters.
 std::optional<std::string> recipient(std::string_view typed);
 
 struct Sender {

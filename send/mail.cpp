@@ -44,6 +44,54 @@ std::string one_id(std::string_view refs) {
   return std::string(id);
 }
 
+// Whether a title goes into the header as it is: printable ASCII, and
+// nothing a reader would take for an encoded word.
+bool plain_title(std::string_view title) {
+  for (const char c : title)
+    if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) >= 127) return false;
+  return title.find("=?") == std::string_view::npos;
+}
+
+// The raw value of a Subject: that is not plain: RFC 2047 encoded words in
+// the Q encoding, each of at most 75 characters and of whole characters,
+// one a line.  (Written so rather than by GMime, whose B words, when one
+// ends in padding, its own reader runs together and cuts.)
+std::string encoded_title(std::string_view utf8) {
+  static constexpr std::string_view kOpen = "=?utf-8?q?", kClose = "?=";
+  constexpr std::size_t kMostWord = 75;
+  std::string raw, word;
+  const auto close_word = [&] {
+    if (word.empty()) return;
+    raw += " " + std::string(kOpen) + word + std::string(kClose) + "\n";
+    word.clear();
+  };
+  for (std::size_t i = 0; i < utf8.size();) {
+    // One character: its lead byte and the continuation bytes after it.
+    std::size_t n = 1;
+    while (i + n < utf8.size() && (static_cast<unsigned char>(utf8[i + n]) & 0xC0) == 0x80) ++n;
+    std::string encoded;
+    for (std::size_t k = 0; k < n; ++k) {
+      const unsigned char c = static_cast<unsigned char>(utf8[i + k]);
+      if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '!' || c == '*' ||
+          c == '+' || c == '-' || c == '/') {
+        encoded += static_cast<char>(c);
+      } else if (c == ' ') {
+        encoded += '_';
+      } else {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        encoded += '=';
+        encoded += kHex[c >> 4];
+        encoded += kHex[c & 15];
+      }
+    }
+    if (kOpen.size() + word.size() + encoded.size() + kClose.size() > kMostWord) close_word();
+    word += encoded;
+    i += n;
+  }
+  close_word();
+  return raw;
+}
+
 }  // namespace
 
 std::string message_id(std::string_view domain, std::uint16_t board_node, std::uint16_t gateway,
@@ -65,7 +113,13 @@ std::string write_mail(const Outgoing& m) {
   g_mime_message_add_mailbox(message.get(), GMIME_ADDRESS_TYPE_FROM, m.from_name.empty() ? nullptr : m.from_name.c_str(),
                              m.from_address.c_str());
   g_mime_message_add_mailbox(message.get(), GMIME_ADDRESS_TYPE_TO, nullptr, m.to.c_str());
-  g_mime_message_set_subject(message.get(), m.subject.c_str(), "utf-8");
+  if (plain_title(m.subject)) {
+    g_mime_message_set_subject(message.get(), m.subject.c_str(), "utf-8");
+  } else {
+    g_mime_object_set_header(top, "Subject", "", nullptr);
+    GMimeHeader* subject = g_mime_header_list_get_header(g_mime_object_get_header_list(top), "Subject");
+    g_mime_header_set_raw_value(subject, encoded_title(m.subject).c_str());
+  }
   GDateTime* date = g_date_time_new_from_unix_utc(static_cast<gint64>(m.date));
   g_mime_message_set_date(message.get(), date);
   g_date_time_unref(date);
