@@ -5,7 +5,6 @@
 #include <string_view>
 
 #include "common/command_line.h"
-#include "platform/dos_path.h"
 
 namespace send {
 
@@ -39,7 +38,7 @@ namespace {
 Options refuse(const std::string& why) {
   Options o;
   o.action = Options::Action::refuse;
-  o.refusal = "ptk-send: " + why + " (ptk-send --help lists the options)\n";
+  o.refusal = cli::refusal_line("ptk-send", why);
   return o;
 }
 
@@ -70,11 +69,8 @@ Options read_options(int argc, const char* const* argv) {
       if (!cli::value_of(a, "--board", i, argc, argv, value) || value.empty()) return refuse("--board takes DIR");
       o.board = std::string(value);
     } else if (cli::is_option(a, "--drive")) {
-      char letter;
-      std::string dir;
       if (!cli::value_of(a, "--drive", i, argc, argv, value)) return refuse("--drive takes X=DIR");
-      if (!cli::drive_mapping(value, letter, dir)) return refuse("--drive takes X=DIR, not " + std::string(value));
-      dos::map_drive(letter, dir);
+      if (!cli::map_drive_option(value)) return refuse("--drive takes X=DIR, not " + std::string(value));
     } else if (cli::is_option(a, "--net")) {
       if (!cli::value_of(a, "--net", i, argc, argv, value) || value.empty()) return refuse("--net takes DIR");
       o.net = std::string(value);
