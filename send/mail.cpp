@@ -94,11 +94,11 @@ std::string encoded_title(std::string_view utf8) {
 
 }  // namespace
 
-std::string message_id(std::string_view domain, std::uint16_t board_node, std::uint16_t gateway,
+std::string message_id(std::string_view domain, std::uint16_t board_node, std::uint16_t gateway, std::size_t offset,
                        std::string_view packet) {
   std::string input(domain);
   input += '\0';
-  input += std::to_string(board_node) + '\0' + std::to_string(gateway) + '\0';
+  input += std::to_string(board_node) + '\0' + std::to_string(gateway) + '\0' + std::to_string(offset) + '\0';
   input += packet;
   gchar* sum = g_compute_checksum_for_data(G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(input.data()),
                                            input.size());

@@ -3,6 +3,7 @@
 // handed for one packet.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -22,9 +23,10 @@ struct Outgoing {
 };
 
 // "<32 hex digits>.<node>@<domain>" without its angle brackets, made from
-// the board's domain, its node, the gateway node and the packet's bytes, so
-// that the same packet always gets the same one.
-std::string message_id(std::string_view domain, std::uint16_t board_node, std::uint16_t gateway,
+// the board's domain, its node, the gateway node, where the packet is in
+// its file and the packet's bytes, so that the same packet always gets the
+// same one, and two alike in one file (a mail sent twice) do not.
+std::string message_id(std::string_view domain, std::uint16_t board_node, std::uint16_t gateway, std::size_t offset,
                        std::string_view packet);
 
 // The mail's bytes, lines ending in LF as sendmail takes them: From:, To:,

@@ -30,7 +30,7 @@ PacketMail packet_mail(const Packet& p, std::string_view packet, const Sender& f
   m.to = *to;
   m.subject = utf8(pm.text.title);
   m.date = static_cast<std::time_t>(p.header.daten);
-  m.message_id = message_id(board.domain, board.node, board.gateway, packet);
+  m.message_id = message_id(board.domain, board.node, board.gateway, p.offset, packet);
   m.references = pm.text.references;
   m.body = utf8(pm.text.body);
   pm.bytes = write_mail(m);

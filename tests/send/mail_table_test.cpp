@@ -100,20 +100,23 @@ TEST_F(SendBoard, Mail_TableOfPackets) {
 }
 
 // The same packet makes the same mail, Message-ID and all, so a mail sent
-// again after a kill is known for the one sent before; another packet
-// makes another Message-ID.
+// again after a kill is known for the one sent before; another packet, or
+// the same one again further on in the file (a mail sent twice), makes
+// another Message-ID.
 TEST_F(SendBoard, MessageId_SamePacketSameId) {
   const std::string p = email("A@EXAMPLE.ORG", "Once", "Body\r\n");
   outbound(p);
   ASSERT_EQ(run().status, 0);
   outbound(p);
   ASSERT_EQ(run().status, 0);
-  outbound(email("A@EXAMPLE.ORG", "Once", "Body!\r\n"));
+  outbound(email("A@EXAMPLE.ORG", "Once", "Body!\r\n") + p);
   ASSERT_EQ(run().status, 0);
   const std::vector<Kept> k = kept();
-  ASSERT_EQ(k.size(), 3u);
+  ASSERT_EQ(k.size(), 4u);
   EXPECT_EQ(k[0].bytes, k[1].bytes);
-  EXPECT_NE(read_back(k[0].bytes).message_id, read_back(k[2].bytes).message_id);
+  const std::set<std::string> ids = {read_back(k[0].bytes).message_id, read_back(k[2].bytes).message_id,
+                                     read_back(k[3].bytes).message_id};
+  EXPECT_EQ(ids.size(), 3u);
 }
 
 // An address that is not one mailbox is never handed to the mail server:
