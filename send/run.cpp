@@ -98,6 +98,13 @@ Next Pass::packet(const Packet& p, std::string_view bytes) {
                                std::to_string(h.fromuser) + " @" + std::to_string(h.fromsys) + " is not mail to an address");
     return keep(bytes, "a packet of type " + std::to_string(h.main_type));
   }
+  if (h.method != 0) {
+    // Its text is encoded for another program (DEn.EXE) to decode.
+    ++t_.kept;
+    r_.problem(kDataError, "a mail from user " + std::to_string(h.fromuser) + " @" + std::to_string(h.fromsys) +
+                               " is encoded (method " + std::to_string(h.method) + "), which this program does not read");
+    return keep(bytes, "an encoded mail");
+  }
   std::optional<Sender> from;
   if (h.fromsys == s_.board.node) {
     const dos::Result<std::optional<Sender>> found = sender(s_.config, h.fromuser, s_.board.domain);

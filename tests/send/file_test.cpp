@@ -43,28 +43,32 @@ TEST_F(SendBoard, Run_ManyPacketsSentKeptAndSkipped) {
   const std::string other_node = typed(7, 5, 2, text);
   const std::string no_user = typed(7, 1, 99, text);
   const std::string gated = typed(7, 1, 0, text);
+  PacketSpec encoded_spec;
+  encoded_spec.method = 1;
+  encoded_spec.text = text;
+  const std::string encoded = packet(encoded_spec);
   PacketSpec listed;  // a node list before the text
   listed.nodes = {3, 4};
   listed.text = email_text("B@EXAMPLE.ORG", "T", "Second\r\n");
   outbound(email("A@EXAMPLE.ORG", "T", "First\r\n") + marked(email("A@EXAMPLE.ORG", "T", "Done before\r\n")) + post +
-           other_node + packet(listed) + no_user + gated + email("C@EXAMPLE.ORG", "T", "Third\r\n", 1));
+           other_node + packet(listed) + no_user + gated + encoded + email("C@EXAMPLE.ORG", "T", "Third\r\n", 1));
   const test::Outcome o = run();
   EXPECT_EQ(o.status, 65) << "what was kept needs a look";
   EXPECT_EQ(bodies(kept()), (std::vector<std::string>{"First\n", "Second\n", "Third\n"}));
-  EXPECT_TRUE(test::same_bytes(test::slurp(net("S32767.KEEP")), post + other_node + no_user + gated));
+  EXPECT_TRUE(test::same_bytes(test::slurp(net("S32767.KEEP")), post + other_node + no_user + gated + encoded));
   EXPECT_FALSE(test::exists(net("S32767.NET")));
   EXPECT_FALSE(test::exists(net("S32767.SND")));
   EXPECT_TRUE(netmail().empty()) << "nobody of this board to tell";
   // One line on standard error for each packet kept, and the tally.
-  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 4) << o.err;
-  EXPECT_NE(o.out.find("3 sent, 0 not sent (the users told), 1 of other types kept, 3 not from this board's users kept"),
+  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 5) << o.err;
+  EXPECT_NE(o.out.find("3 sent, 0 not sent (the users told), 2 of other types kept, 3 not from this board's users kept"),
             std::string::npos)
       << o.out;
 
   // The next run appends to the kept packets, never over them.
   outbound(post);
   EXPECT_EQ(run().status, 65);
-  EXPECT_TRUE(test::same_bytes(test::slurp(net("S32767.KEEP")), post + other_node + no_user + gated + post));
+  EXPECT_TRUE(test::same_bytes(test::slurp(net("S32767.KEEP")), post + other_node + no_user + gated + encoded + post));
 }
 
 TEST_F(SendBoard, Run_CutShortAtEveryByte) {
