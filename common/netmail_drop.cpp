@@ -6,6 +6,7 @@
 
 #include "common/netmail_layout.h"
 #include "common/path_text.h"
+#include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/new_file.h"
 
@@ -24,37 +25,92 @@ namespace {
 // by a delivery that was killed.
 constexpr long kStaleSeconds = 3600;
 
+// The numbers in the netmail directory: which are taken below MAX_SEARCH,
+// and the highest.
+struct Taken {
+  std::vector<bool> present;
+  long highest = 0;
+  void take(long n) {
+    if (n > highest) highest = n;
+    if (n >= 0 && n < static_cast<long>(present.size())) present[static_cast<std::size_t>(n)] = true;
+  }
+};
+
+void message_path(const cfg::Config& c, int x, char (&fn)[cfg::kValueSize]) {
+  cfg::form_path(fn, sizeof fn, c.netmail_dir, std::to_string(x).c_str(), ".MSG");
+}
+
+// Removes the messages named so far; those that cannot be removed stay.
+void take_back(const cfg::Config& c, const std::vector<int>& named, Dropped& d) {
+  for (const int x : named) {
+    char fn[cfg::kValueSize];
+    message_path(c, x, fn);
+    const dos::Result<std::string> host = dos::host_path(fn);
+    if (!host || !dos::remove_host(*host)) d.stranded.push_back(x);
+  }
+}
+
+// Names `file` with the next free number; 0 when none is free.
+dos::Result<int> name_next(const cfg::Config& c, dos::NewFile& file, Taken& taken) {
+  for (int x = free_number(taken.present, taken.highest, c.MAX_SEARCH); x != 0;
+       x = free_number(taken.present, taken.highest, c.MAX_SEARCH)) {
+    char fn[cfg::kValueSize];
+    message_path(c, x, fn);
+    const dos::Status named = file.name_as(fn);
+    taken.take(x);  // ours now, or taken since the directory was listed
+    if (named) return x;
+    if (named.code() != EEXIST) return named;
+  }
+  return 0;
+}
+
 }  // namespace
 
-dos::Result<Dropped> drop(const cfg::Config& c, std::string_view message, std::string_view tag) {
+Dropped drop(const cfg::Config& c, const std::vector<std::string>& messages, std::string_view tag) {
+  Dropped d;
   dos::remove_stale_temporaries(c.netmail_dir, tag, kStaleSeconds);
   const dos::Result<std::vector<std::string>> names = dos::directory_names(c.netmail_dir);
-  if (!names) return dos::Status(names.status().code(), "cannot list the netmail directory");
-  std::vector<bool> present(static_cast<std::size_t>(c.MAX_SEARCH > 0 ? c.MAX_SEARCH : 0), false);
-  long highest = 0;
-  for (const std::string& name : *names) {
-    const long n = message_number(name);
-    if (n < 0) continue;
-    if (n > highest) highest = n;
-    if (n < static_cast<long>(present.size())) present[static_cast<std::size_t>(n)] = true;
+  if (!names) {
+    d.failed = dos::Status(names.status().code(), "cannot list the netmail directory");
+    return d;
   }
-  int x = free_number(present, highest, c.MAX_SEARCH);
-  if (x == 0) return Dropped{};
+  Taken taken;
+  taken.present.assign(static_cast<std::size_t>(c.MAX_SEARCH > 0 ? c.MAX_SEARCH : 0), false);
+  for (const std::string& name : *names)
+    if (const long n = message_number(name); n >= 0) taken.take(n);
+  if (free_number(taken.present, taken.highest, c.MAX_SEARCH) == 0) {
+    d.numbers_taken = true;
+    return d;
+  }
 
-  dos::Result<dos::NewFile> file = dos::create_new_file(c.netmail_dir, tag);
-  if (!file) return file.status();
-  if (const dos::Status s = file->write_and_flush(message); !s) return s;
-  for (; x != 0; x = free_number(present, highest, c.MAX_SEARCH)) {
-    char fn[cfg::kValueSize];
-    cfg::form_path(fn, sizeof fn, c.netmail_dir, std::to_string(x).c_str(), ".MSG");
-    const dos::Status named = file->name_as(fn);
-    if (named) return Dropped{x, file->finish()};
-    if (named.code() != EEXIST) return named;
-    // Taken since the directory was listed: the next number.
-    present[static_cast<std::size_t>(x)] = true;
-    if (x > highest) highest = x;
+  std::vector<dos::NewFile> files;
+  for (const std::string& message : messages) {
+    dos::Result<dos::NewFile> file = dos::create_new_file(c.netmail_dir, tag);
+    if (!file) {
+      d.failed = file.status();
+      return d;
+    }
+    files.push_back(std::move(*file));
+    if (const dos::Status s = files.back().write_and_flush(message); !s) {
+      d.failed = s;
+      return d;
+    }
   }
-  return Dropped{};
+  std::vector<int> named;
+  for (dos::NewFile& file : files) {
+    const dos::Result<int> x = name_next(c, file, taken);
+    if (!x || *x == 0) {
+      if (!x) d.failed = x.status();
+      d.numbers_taken = x && *x == 0;
+      take_back(c, named, d);
+      return d;
+    }
+    named.push_back(*x);
+  }
+  for (dos::NewFile& file : files)
+    if (const dos::Status s = file.finish(); !s && d.afterwards) d.afterwards = s;
+  d.numbers = std::move(named);
+  return d;
 }
 
 }  // namespace netmail

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
-// A new message put into the netmail directory, whole, under a free number
-// (Linux only).
+// New messages put into the netmail directory, whole, under free numbers,
+// all of them or none (Linux only).
 #pragma once
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -17,19 +18,31 @@ namespace netmail {
 // mark; 0 when every number below `max_search` is marked.
 int free_number(const std::vector<bool>& present, long highest, int max_search);
 
-// Writes `message` as n.MSG in the netmail directory: to a temporary file
-// first, flushed to disk, then linked to its name (a number taken meanwhile
-// means the next free one, and no message is ever replaced), the temporary
-// name removed and the directory flushed.
 struct Dropped {
-  int number = 0;  // the message's number; 0 when no number below MAX_SEARCH is free
-  // A failure after the message got its name (removing the temporary name,
-  // flushing the directory): the message is there and must not be sent
-  // again, but the sysop is to hear of it.
+  std::vector<int> numbers;  // each message's number, in order, when all of them were put
+  // Why they were not: none of them is in the directory then (but see
+  // stranded).
+  dos::Status failed;
+  bool numbers_taken = false;  // failed because no number below MAX_SEARCH was free for one
+  // Messages that had their names when a later one failed and that could
+  // not be taken back: they stay, and a retry would deliver them again.
+  std::vector<int> stranded;
+  // A failure after every message got its name (removing a temporary
+  // name, flushing the directory): the messages are there and must not be
+  // sent again, but the sysop is to hear of it.
   dos::Status afterwards;
 };
-// `tag` names the program in the temporary file's name (create_new_file):
+
+// Writes `messages` as n.MSG files in the netmail directory, all or none.
+// Each is written to a temporary file first and flushed to disk; only when
+// every one is written are they given their names, by links (a number
+// taken meanwhile means the next free one, and no message is ever
+// replaced); then the temporary names go and the directory is flushed.  A
+// failure on the way removes the names already given, so that the mail
+// server's retry makes no second copy.  The directory is listed whole
+// first: a listing that fails is a failure, never an empty directory.
+// `tag` names the program in the temporary files' names (create_new_file):
 // those an hour old, which a killed run of it left, are removed first.
-dos::Result<Dropped> drop(const cfg::Config& c, std::string_view message, std::string_view tag);
+Dropped drop(const cfg::Config& c, const std::vector<std::string>& messages, std::string_view tag);
 
 }  // namespace netmail

@@ -187,6 +187,13 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 500; ++i) huge += " u" + std::to_string(i) + "@example.org,";
     huge += "\n\nbody\n";
     board::write_file(m + "huge_header", received(32000, 0, huge));
+    board::write_file(m + "odd_shapes", received(32000, 0,
+        "From: a@example.org\r\nSubject: shapes\r\nthe body begins here, no empty line above\r\n"));
+    board::write_file(m + "mime_fields_only", received(32000, 2,
+        "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=q\n\n--q\nContent-Type: text; charset=latin1\n\n"
+        "caf\xe9\n--q\nContent-Type: text/enriched\n\n<bold>b</bold> <<x\n\n\nz\n--q\nContent-Type: text/x-any\n\nany\n"
+        "--q\nContent-Type: message/rfc822\n\nFrom: f@example.net\nDate: Mon, 01 Dec 2025 08:00:00 +0000\n"
+        "Subject: fwd\n\nforwarded\n--q\nContent-Type: garbage;;\n\nstill text\n--q--\n"));
 
     // send: outbound files of packets as the board's network software writes them.
     const std::string o = root + "/send_fuzz/";

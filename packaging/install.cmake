@@ -101,7 +101,10 @@ endforeach()
 # The README and the documents it links to, where its links find them.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/architecture.md ${PROJECT_SOURCE_DIR}/docs/performance.md
-              ${PROJECT_SOURCE_DIR}/docs/reliability.md ${PROJECT_SOURCE_DIR}/docs/sending.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+              ${PROJECT_SOURCE_DIR}/docs/reliability.md ${PROJECT_SOURCE_DIR}/docs/mail-server.md
+              ${PROJECT_SOURCE_DIR}/docs/sending.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/mailers.md ${PROJECT_SOURCE_DIR}/docs/windows.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/systemd/mybbs.conf DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # The license in Debian's machine-readable form and the package's history,
 # where Debian keeps them for every package: /usr/share/doc/ptk/copyright

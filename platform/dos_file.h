@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/file_identity.h"
 #include "platform/status.h"
 
 namespace dos {
@@ -112,6 +113,12 @@ class File {
   // Waits until what was written is on the disk.
   Status flush_to_disk();
 
+  // Writes all of `data` at `offset` (a file of open_update()).
+  Status write_at(std::uint64_t offset, std::string_view data);
+
+  // The identity of the open file as it is now.
+  Result<Identity> identity() const;
+
   // An exclusive lock on the file, shared with every program that locks it
   // the same way; waits for one held elsewhere.
   Result<Lock> lock();
@@ -130,6 +137,7 @@ class File {
   friend Result<File> open_read(const char* dos_path, Mode mode);
   friend Result<File> open_regular(const char* dos_path, Mode mode);
   friend Result<File> open_append(const char* dos_path);
+  friend Result<File> open_update(const char* dos_path);
   friend class SequentialReader;
   File(int fd, std::string host, Mode mode, bool readable);
   int get_byte_slow();
@@ -164,6 +172,10 @@ bool not_regular(const Status& why);
 // Opens for appending, creating the file (named as written) when it is
 // missing; for reading as well where the file's permissions allow.
 Result<File> open_append(const char* dos_path);
+
+// Opens for reading and writing at any offset, creating the file (named
+// as written) when it is missing.
+Result<File> open_update(const char* dos_path);
 
 // Whether the file that DOS path text names could be appended to (or, when
 // it is missing, created in its directory), by the permissions as they

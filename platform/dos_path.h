@@ -46,7 +46,8 @@ Status usable_directory(const char* dos_dir);
 
 // The names in DOS directory text `dos_dir` as they are on disk, from the
 // listing the case-blind lookup keeps (current with this program's own
-// creations and deletions).
+// creations and deletions).  Fails when the directory could not be listed
+// whole (opendir or readdir failed): never an empty or partial listing.
 Result<std::vector<std::string>> directory_names(const char* dos_dir);
 
 // The directory that holds the file `host` names: "." for a bare name.

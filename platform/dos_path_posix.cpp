@@ -42,6 +42,7 @@ using Table = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
 
 struct Listing {
   Table<std::string> names;  // lower-cased name -> the name as it is on disk
+  int failed = 0;            // the errno value of an opendir or readdir that failed
 };
 
 Table<Listing>& listings() {
@@ -91,13 +92,21 @@ const Listing& listing_of(std::string_view dir) {
   Listing l;
   const std::string path(dir.empty() ? "." : dir);
   if (DIR* d = opendir(path.c_str())) {
-    while (const dirent* e = readdir(d)) {
+    while (true) {
+      errno = 0;
+      const dirent* e = readdir(d);
+      if (e == nullptr) {
+        l.failed = errno;
+        break;
+      }
       std::string actual = e->d_name;
       auto [pos, fresh] = l.names.emplace(lower(actual), actual);
       // Two names that fold alike: take the lesser, so a run is repeatable.
       if (!fresh && actual < pos->second) pos->second = actual;
     }
     closedir(d);
+  } else {
+    l.failed = errno;
   }
   return all.emplace(std::string(dir), std::move(l)).first->second;
 }
@@ -198,8 +207,10 @@ Result<std::vector<std::string>> directory_names(const char* dos_dir) {
   if (!host) return host.status();
   std::string dir = host->empty() ? "." : *host;
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
+  const Listing& listing = listing_of(dir);
+  if (listing.failed != 0) return Status(listing.failed, "cannot list the directory");
   std::vector<std::string> names;
-  for (const auto& [folded, name] : listing_of(dir).names) names.push_back(name);
+  for (const auto& [folded, name] : listing.names) names.push_back(name);
   return names;
 }
 

@@ -11,6 +11,7 @@
 #include "ptk/config_check.h"
 #include "common/path_text.h"
 #include "ptk/run.h"
+#include "ptk/stopped_run.h"
 #include "ptk/torn_record.h"
 #include "ptk/user_ok.h"
 #include "ptk/verdict.h"
@@ -113,6 +114,21 @@ void tell_delivery_file(const cfg::Config& c) {
                static_cast<unsigned long long>(*size - *whole));
 }
 
+// A message that a stopped run delivered and did not delete, if the note it
+// left still holds (ptk/stopped_run.h): its number, or 0.
+std::int16_t tell_stopped_run(const cfg::Config& c) {
+  const dos::Result<dos::Identity> directory = dos::identity_of(c.netmail_dir);
+  if (!directory) return 0;
+  const std::optional<Pending> p = pending_note(c, *directory);
+  if (!p) return 0;
+  char path[cfg::kValueSize];
+  cfg::form_path(path, sizeof path, c.data_dir, "INTERNET.DAT");
+  const dos::Result<dos::File> dat = dos::open_read(path, dos::Mode::binary);
+  if (!dat || !came_true(c, p->intent, *dat)) return 0;
+  out_printf("%d.MSG: delivered by a run that was stopped; the next run deletes it\n", p->intent.message);
+  return p->intent.message;
+}
+
 }  // namespace
 
 int check(cfg::Config c, TextMode text) {
@@ -135,6 +151,7 @@ int check(cfg::Config c, TextMode text) {
   }
   tell_user_list(c);
   tell_delivery_file(c);
+  const std::int16_t stopped = tell_stopped_run(c);
 
   unsigned long delivered = 0, staying = 0;
   bool told_leases = false;
@@ -144,6 +161,7 @@ int check(cfg::Config c, TextMode text) {
     message_path(c, x, fn);
     dos::Result<dos::File> in = dos::open_regular(fn, dos::Mode::binary);
     if (!in && dos::absent(in.status())) continue;
+    if (x == stopped) continue;  // told already, and the next run deletes it
     if (!in) {
       ++staying;
       out_printf("%d.MSG stays: %s\n", x,

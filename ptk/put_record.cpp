@@ -55,7 +55,8 @@ dos::Result<std::string> compose_record(dos::File& in, std::int16_t unum, const 
   return rec;
 }
 
-dos::Result<std::uint64_t> putRecord(dos::File& out, const std::string& rec) {
+dos::Result<std::uint64_t> putRecord(dos::File& out, const std::string& rec,
+                                     const std::function<dos::Status(std::uint64_t start)>& noted) {
   const dos::Result<std::uint64_t> size = out.size();
   if (!size) return size.status();
   std::uint64_t start = *size;
@@ -70,6 +71,7 @@ dos::Result<std::uint64_t> putRecord(dos::File& out, const std::string& rec) {
                       static_cast<unsigned long long>(*size - *whole));
     }
   }
+  if (dos::Status note = noted(start); !note) return note;
   dos::Status written = out.write_all(rec);
   if (written) written = out.flush_to_disk();
   if (!written) {

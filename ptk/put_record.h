@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/dos_file.h"
@@ -32,8 +33,11 @@ dos::Result<std::string> compose_record(dos::File& in, std::int16_t unum, const 
 // that runs delivering into one data directory take turns.  A piece of a
 // record a stopped run left at the end is cut off first.  A record that
 // cannot be written whole is cut off again, so INTERNET.DAT keeps its
-// length from before.  Returns the offset where the record begins.
-dos::Result<std::uint64_t> putRecord(dos::File& out, const std::string& rec);
+// length from before.  Right before the write, `noted` is told where the
+// record will begin; when it fails, nothing is written and its failure is
+// the result.  Returns the offset where the record begins.
+dos::Result<std::uint64_t> putRecord(dos::File& out, const std::string& rec,
+                                     const std::function<dos::Status(std::uint64_t start)>& noted);
 
 // Takes the record that begins at `start` back out of INTERNET.DAT, open
 // in `out` (its lock still held), and waits until that is on the disk.

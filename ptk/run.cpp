@@ -13,8 +13,11 @@
 #include "platform/run_lock.h"
 #include "platform/text_mode.h"
 #include "common/path_text.h"
+#include "ptk/blake2b.h"
+#include "ptk/intent_note.h"
 #include "ptk/put_record.h"
 #include "ptk/report.h"
+#include "ptk/stopped_run.h"
 #include "ptk/verdict.h"
 
 namespace ptk {
@@ -39,7 +42,8 @@ Next still_being_written(std::int16_t debug, std::int16_t x) {
 }
 
 // Message `x`, open in `in`: header, lookup and, for a user, delivery.
-Next toss_message(const cfg::Config& c, std::int16_t debug, TextMode text, std::int16_t x, dos::File in) {
+Next toss_message(const cfg::Config& c, std::int16_t debug, TextMode text, std::int16_t x, dos::File in,
+                  IntentNote& note) {
   // The message is read under a read lease, which no writer holds it open
   // against and which a writer that opens it meanwhile breaks.  Where leases
   // cannot be had, it is read without.
@@ -71,16 +75,27 @@ Next toss_message(const cfg::Config& c, std::int16_t debug, TextMode text, std::
     return Next::scan_on;
   }
   if (lease && lease->broken()) return still_being_written(debug, x);
+  const Digest digest = blake2b(*rec);
+  // Before the record goes in, the note of which message it is of, so that
+  // a run stopped before the message is gone never has it delivered twice.
+  const auto noted = [&](std::uint64_t start) -> dos::Status {
+    const dos::Result<dos::Identity> id = in.identity();
+    if (!id) return id.status();
+    return note.write(Intent{x, *id, start, rec->size(), digest});
+  };
   // Runs that toss different netmail directories into one data directory
   // take turns at INTERNET.DAT, from the look at its end until the message
   // is gone or its record taken back.  Where the file system has no locks,
   // the run goes on without.
   const dos::Result<dos::Lock> turn = out->lock();
-  const dos::Result<std::uint64_t> start = putRecord(*out, *rec);
-  if (!start) return stop_writing();
+  const dos::Result<std::uint64_t> start = putRecord(*out, *rec, noted);
+  if (!start) {
+    (void)note.drop();
+    return stop_writing();
+  }
   if (lease && !lease->release()) {
     // A writer came while the record was made from what was there then.
-    if (!take_back(*out, *start)) return stop_writing();
+    if (!take_back(*out, *start) || !note.drop()) return stop_writing();
     if (!out->close()) return stop_writing();
     return still_being_written(debug, x);
   }
@@ -90,9 +105,11 @@ Next toss_message(const cfg::Config& c, std::int16_t debug, TextMode text, std::
   if (const dos::Status gone = dos::remove_host(message); !gone) {
     // Left in place with its record, it would be delivered again by every
     // run: the record goes, and the message waits for the sysop.
-    if (!take_back(*out, *start)) return stop_writing();
+    if (!take_back(*out, *start) || !note.drop()) return stop_writing();
     report("\n\rNETMAIL %d.MSG could not be deleted (%s): its record was taken back and the message left in place.\n\r",
            x, gone.reason().c_str());
+  } else if (!note.drop()) {
+    return stop_writing();
   }
   // The record reached the disk before the message went: a failure now
   // cannot take it back, only be told.
@@ -128,6 +145,11 @@ int run(const cfg::Config& c, std::int16_t debug, TextMode text) {
     return 1;
   }
 
+  // What a run that was stopped left half done comes first.
+  const dos::Result<dos::Identity> directory = dos::identity_of(c.netmail_dir);
+  IntentNote note(c, directory);
+  if (!complete_stopped_run(c, debug, directory, note)) return 1;
+
   std::int16_t x = 1;
   do {
     message_path(c, x, fn);
@@ -139,7 +161,7 @@ int run(const cfg::Config& c, std::int16_t debug, TextMode text) {
       report("\n\rNETMAIL %d.MSG is not a regular file: left in place.\n\r", x);
     else if (!in && !dos::absent(in.status()))
       report_unreadable(x, in.status());
-    if (in && toss_message(c, debug, text, x, std::move(*in)) == Next::stop) return 1;
+    if (in && toss_message(c, debug, text, x, std::move(*in), note) == Next::stop) return 1;
     ++x;
   } while (x < c.MAX_SEARCH);
 

@@ -3,12 +3,12 @@
 
 #include <cerrno>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
 
 #include "common/config_check.h"
 #include "common/ptk_cfg.h"
-#include "common/user_list.h"
 #include "platform/dos_path.h"
-#include "platform/new_file.h"
 #include "platform/standard_input.h"
 #include "receive/addressee.h"
 #include "receive/compose.h"
@@ -18,25 +18,95 @@
 namespace receive {
 namespace {
 
-Outcome fail(int status, std::string message) { return Outcome{status, std::move(message)}; }
+Outcome fail(int status, std::string why, std::vector<std::string> notes = {}) {
+  return Outcome{status, std::move(notes), std::move(why)};
+}
 
-// What a failed write of the message tells the mail server: no room waits
-// for room; a directory the program may not write in, or a message larger
-// than the file size the program may write (which no retry changes), is a
-// file that cannot be made; anything else an I/O error.
-int write_status(const dos::Status& why) {
-  if (dos::no_room(why)) return kTryLater;
-  switch (why.code()) {
-    case EFBIG:
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case ENOENT:
-    case ENOTDIR:
-      return kCannotCreate;
-    default:
-      return kIoError;
+// Where the program looked for the board's files: the current directory,
+// whole, once --board has been entered.
+std::string board_here(const Options& o) {
+  std::error_code ec;
+  const std::filesystem::path here = std::filesystem::current_path(ec);
+  if (!ec) return here.string();
+  return o.board.empty() ? std::string(".") : o.board;
+}
+
+// A directory of PTK.CFG as the sysop wrote it and as the host path it
+// names from the board directory `here`: "NETMAIL\ (/srv/bbs/NETMAIL)".
+std::string dir_text(const char* dos_dir, const std::string& here) {
+  const dos::Result<std::string> host = dos::host_path(dos_dir);
+  if (!host) return dos_dir;
+  std::string path = host->starts_with("/") ? *host : here + "/" + *host;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  return std::string(dos_dir) + " (" + path + ")";
+}
+
+// A user a recipient names, with the first recipient that named them.
+struct Addressed {
+  std::int16_t unum;
+  std::string recipient;
+};
+
+struct Lookup {
+  std::vector<Addressed> known;
+  std::vector<std::string> unknown;  // why each other recipient gets nothing
+  dos::Status failed;                // USER.LST could not be read
+};
+
+Lookup look_up(const cfg::Config& c, const std::vector<std::string>& recipients) {
+  Lookup l;
+  for (const std::string& r : recipients) {
+    const std::string local = local_part(r);
+    if (local.empty()) {
+      l.unknown.push_back("no user in the address " + r);
+      continue;
+    }
+    const dos::Result<std::int16_t> unum = addressee(c, local);
+    if (!unum) {
+      l.failed = unum.status();
+      return l;
+    }
+    if (*unum == 0) {
+      l.unknown.push_back("no user " + local + " on this board");
+    } else if (*unum > kLastReachable) {
+      l.unknown.push_back("user number " + std::to_string(*unum) +
+                          " cannot be reached: INTERNET.DAT carries users 1 to 255 only");
+    } else {
+      bool again = false;  // one message for each user, however often named
+      for (const Addressed& a : l.known) again = again || a.unum == *unum;
+      if (!again) l.known.push_back({*unum, r});
+    }
   }
+  return l;
+}
+
+std::string joined(const std::vector<std::string>& parts, const char* between) {
+  std::string s;
+  for (const std::string& p : parts) s += (s.empty() ? "" : between) + p;
+  return s;
+}
+
+std::string message_names(const std::vector<int>& numbers) {
+  std::vector<std::string> names;
+  for (const int x : numbers) names.push_back(std::to_string(x) + ".MSG");
+  return joined(names, ", ");
+}
+
+// Why the messages could not be put, with what the sysop can do.
+std::string drop_failure(const cfg::Config& c, const Dropped& d, std::size_t count, const std::string& here) {
+  std::string why;
+  if (d.numbers_taken) {
+    why = "every message number below the maximum search threshold (" + std::to_string(c.MAX_SEARCH) +
+          ") is taken in " + dir_text(c.netmail_dir, here) + ": the mail waits until PTK has tossed them";
+  } else {
+    why = std::string("cannot write ") + (count == 1 ? "the message" : "the messages") + " into " +
+          dir_text(c.netmail_dir, here) + ": " + d.failed.reason();
+    if (d.failed.code() == EFBIG)
+      why += ": it is larger than the file-size limit this program runs under; raise the limit or lower --max-text";
+  }
+  if (!d.stranded.empty())
+    why += "; " + message_names(d.stranded) + " could not be taken back and will come again";
+  return why;
 }
 
 }  // namespace
@@ -44,46 +114,38 @@ int write_status(const dos::Status& why) {
 Outcome deliver(const Options& o) {
   if (!o.board.empty()) {
     if (const dos::Status s = dos::enter_directory(o.board.c_str()); !s)
-      return fail(kConfig, "cannot enter the board directory " + o.board + ": " + s.reason());
+      return fail(kTryLater, "cannot enter the board directory " + o.board + ": " + s.reason());
   }
+  const std::string here = board_here(o);
   dos::Result<cfg::Config> c = cfg::load_config();
-  if (!c) return fail(kConfig, std::string("cannot read PTK.CFG: ") + c.status().reason());
-  if (const std::string why = cfg::refusal(*c); !why.empty()) return fail(kConfig, "PTK.CFG: " + why);
+  if (!c) return fail(kTryLater, "cannot read PTK.CFG in " + here + ": " + c.status().reason());
+  if (const std::string why = cfg::refusal(*c); !why.empty()) return fail(kTryLater, "PTK.CFG in " + here + ": " + why);
 
   const dos::Result<int> input = dos::spool_standard_input();
-  if (!input) return fail(dos::no_room(input.status()) ? kTryLater : kIoError, input.status().reason());
-  const std::optional<Mail> mail = read_mail_from(*input);
-  if (!mail) return fail(kNotMail, "the input is no mail: it has no header fields");
+  if (!input) return fail(kTryLater, "cannot keep the mail: " + input.status().reason());
+  const dos::Result<std::optional<Mail>> mail = read_mail_from(*input);
+  if (!mail) return fail(kTryLater, mail.status().reason());
+  if (!*mail) return fail(kNotMail, "the input is no mail: it has no header fields");
 
-  const std::string local = local_part(o.recipient);
-  if (local.empty()) return fail(kNoUser, "no user in the address " + o.recipient);
-  const dos::Result<std::int16_t> unum = addressee(*c, local);
-  if (!unum) return fail(kTryLater, "cannot read the board's USER.LST: " + unum.status().reason());
-  if (*unum == 0) return fail(kNoUser, "no user " + local + " on this board");
-  if (*unum < 1 || *unum > 255)
-    return fail(kNoUser, "user number " + std::to_string(*unum) +
-                             " cannot be reached: INTERNET.DAT carries users 1 to 255 only");
-  // A number names a user only when USER.LST holds that user.
-  if (*unum >= c->MAXUSERS || !users::read_userrec(*c, *unum))
-    return fail(kNoUser, "no user " + local + " on this board");
+  const Lookup users = look_up(*c, o.recipients);
+  if (!users.failed)
+    return fail(kTryLater, "cannot read USER.LST in " + dir_text(c->data_dir, here) + ": " + users.failed.reason());
+  if (users.known.empty()) return fail(kNoUser, joined(users.unknown, "; "));
 
-  const Netmail message = compose(*mail, *unum, o.recipient, o.sender, o.max_text, std::time(nullptr));
-  const dos::Result<Dropped> dropped = drop(*c, compose_netmail(message));
-  if (!dropped)
-    return fail(write_status(dropped.status()),
-                std::string("cannot write the message into ") + c->netmail_dir + ": " + dropped.status().reason() +
-                    (dropped.status().code() == EFBIG
-                         ? ": it is larger than the file-size limit this program runs under; raise the limit or "
-                           "lower --max-text"
-                         : ""));
-  if (dropped->number == 0)
-    return fail(kTryLater, "every message number below the maximum search threshold (" +
-                               std::to_string(c->MAX_SEARCH) + ") is taken in " + c->netmail_dir +
-                               ": the mail waits until PTK has tossed them");
-  if (!dropped->afterwards)
-    return fail(kDelivered, "warning: message " + std::to_string(dropped->number) + ".MSG was delivered, but " +
-                                dropped->afterwards.reason());
-  return {};
+  const std::time_t now = std::time(nullptr);
+  std::vector<std::string> messages;
+  for (const Addressed& a : users.known)
+    messages.push_back(compose_netmail(compose(**mail, a.unum, a.recipient, o.sender, o.max_text, now)));
+  const Dropped dropped = drop(*c, messages);
+  if (dropped.numbers.empty()) return fail(kTryLater, drop_failure(*c, dropped, messages.size(), here), users.unknown);
+
+  Outcome delivered{kDelivered, users.unknown, {}};
+  if (!dropped.afterwards)
+    delivered.notes.push_back(std::string("warning: ") + (dropped.numbers.size() == 1 ? "message " : "messages ") +
+                              message_names(dropped.numbers) +
+                              (dropped.numbers.size() == 1 ? " was" : " were") + " delivered, but " +
+                              dropped.afterwards.reason());
+  return delivered;
 }
 
 }  // namespace receive

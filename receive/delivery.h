@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
-// One delivery, from the board's PTK.CFG to the message in its netmail
+// One delivery, from the board's PTK.CFG to the messages in its netmail
 // directory, and what the mail server is told.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "receive/exit_status.h"
 #include "receive/options.h"
@@ -12,10 +13,16 @@ namespace receive {
 
 struct Outcome {
   int status = kDelivered;
-  std::string message;  // the line for standard error, without "ptk-receive: "; empty when none
+  // Lines for standard error, each without "ptk-receive: ", in order:
+  // what does not change the status (a recipient the board does not have
+  // while others get the mail; a warning about a message delivered), then
+  // why the delivery failed, when it did.
+  std::vector<std::string> notes;
+  std::string failure;  // empty when delivered
 };
 
-// Reads the mail from standard input and delivers it as `o` says.
+// Reads the mail from standard input and delivers it as `o` says: one
+// message for each board user the recipients name, all of them or none.
 Outcome deliver(const Options& o);
 
 }  // namespace receive

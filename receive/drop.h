@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
-// A new message put into the netmail directory, whole, under a free number.
+// New messages put into the netmail directory, whole, under free numbers,
+// all of them or none.
 #pragma once
 
-#include <string_view>
+#include <string>
+#include <vector>
 
 #include "common/netmail_drop.h"
 
@@ -12,8 +14,8 @@ using netmail::Dropped;
 using netmail::free_number;
 
 // The drop of common/netmail_drop.h, its temporary files named for ptk-receive.
-inline dos::Result<Dropped> drop(const cfg::Config& c, std::string_view message) {
-  return netmail::drop(c, message, "ptk-receive");
+inline Dropped drop(const cfg::Config& c, const std::vector<std::string>& messages) {
+  return netmail::drop(c, messages, "ptk-receive");
 }
 
 }  // namespace receive

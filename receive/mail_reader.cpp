@@ -3,43 +3,14 @@
 
 #include <gmime/gmime.h>
 
+#include <string>
+
+#include "receive/checked_stream.h"
+#include "receive/header_text.h"
 #include "receive/mime_body.h"
 
 namespace receive {
 namespace {
-
-// A header value on one line: folding and stray line ends become blanks.
-std::string one_line(std::string s) {
-  for (char& c : s)
-    if (c == '\r' || c == '\n' || c == '\t') c = ' ';
-  const auto first = s.find_first_not_of(' ');
-  if (first == std::string::npos) return {};
-  const auto last = s.find_last_not_of(' ');
-  return s.substr(first, last - first + 1);
-}
-
-// An address list as people write it, decoded: "Name <addr>, ...".
-std::string list_text(InternetAddressList* list) {
-  if (list == nullptr || internet_address_list_length(list) == 0) return {};
-  gchar* s = internet_address_list_to_string(list, nullptr, FALSE);
-  std::string t = one_line(text_or_empty(s));
-  g_free(s);
-  return t;
-}
-
-// The first mailbox of a list, looking into groups.
-InternetAddressMailbox* first_mailbox(InternetAddressList* list, int depth = 0) {
-  if (list == nullptr || depth > 4) return nullptr;
-  const int n = internet_address_list_length(list);
-  for (int i = 0; i < n; ++i) {
-    InternetAddress* a = internet_address_list_get_address(list, i);
-    if (INTERNET_ADDRESS_IS_MAILBOX(a)) return INTERNET_ADDRESS_MAILBOX(a);
-    if (INTERNET_ADDRESS_IS_GROUP(a))
-      if (InternetAddressMailbox* m = first_mailbox(internet_address_group_get_members(INTERNET_ADDRESS_GROUP(a)), depth + 1))
-        return m;
-  }
-  return nullptr;
-}
 
 class Unref {
  public:
@@ -54,36 +25,92 @@ class Unref {
   gpointer p_;
 };
 
-// The mail in `stream`; the parser's parts refer to the stream rather than
-// copy it.
-std::optional<Mail> parse(GMimeStream* stream) {
-  Unref stream_ref(stream);
-  GMimeParser* parser = g_mime_parser_new_with_stream(stream);
-  Unref parser_ref(parser);
-  g_mime_parser_set_format(parser, GMIME_FORMAT_MESSAGE);
-  GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
-  if (message == nullptr) return std::nullopt;
-  Unref message_ref(message);
-  GMimeObject* top = GMIME_OBJECT(message);
-  GMimeHeaderList* headers = g_mime_object_get_header_list(top);
-  if (headers == nullptr || g_mime_header_list_get_count(headers) == 0) return std::nullopt;
+int header_count(GMimeObject* o) {
+  GMimeHeaderList* headers = o != nullptr ? g_mime_object_get_header_list(o) : nullptr;
+  return headers != nullptr ? g_mime_header_list_get_count(headers) : 0;
+}
 
+// The header section of a mail is at most this long where a line that is
+// no header field is looked for in it.
+constexpr gint64 kMostHeaderSection = 1 << 20;
+
+// The offset of the first line the parser took for no header field.
+void note_invalid_header(gint64 offset, GMimeParserWarning code, const gchar*, gpointer first) {
+  auto* at = static_cast<gint64*>(first);
+  if (code == GMIME_CRIT_INVALID_HEADER_NAME && *at < 0) *at = offset;
+}
+
+// Whether the line at `offset` is still in the mail's own header section:
+// no empty line comes before it.
+bool in_top_header(GMimeStream* stream, gint64 offset) {
+  if (offset <= 0 || offset > kMostHeaderSection || g_mime_stream_seek(stream, 0, GMIME_STREAM_SEEK_SET) != 0)
+    return false;
+  std::string head(static_cast<std::size_t>(offset), '\0');
+  for (std::size_t got = 0; got < head.size();) {
+    const ssize_t n = g_mime_stream_read(stream, head.data() + got, head.size() - got);
+    if (n <= 0) return false;
+    got += static_cast<std::size_t>(n);
+  }
+  return head.find("\n\n") == std::string::npos && head.find("\n\r\n") == std::string::npos &&
+         !head.starts_with("\n") && !head.starts_with("\r\n");
+}
+
+// `stream` with an empty line put in at `offset`, where the body begins.
+GMimeStream* body_from(GMimeStream* stream, gint64 offset) {
+  GMimeStream* cat = g_mime_stream_cat_new();
+  GMimeStream* head = g_mime_stream_substream(stream, 0, offset);
+  static char kEmptyLine[] = "\n";
+  GMimeStream* gap = g_mime_stream_mem_new_with_buffer(kEmptyLine, 1);
+  GMimeStream* rest = g_mime_stream_substream(stream, offset, -1);
+  for (GMimeStream* s : {head, gap, rest}) {
+    g_mime_stream_cat_add_source(GMIME_STREAM_CAT(cat), s);
+    g_object_unref(s);
+  }
+  return cat;
+}
+
+Mail mail_of(GMimeMessage* message) {
   Mail m;
   InternetAddressList* from = g_mime_message_get_from(message);
   if (InternetAddressMailbox* mb = first_mailbox(from)) {
     m.from_address = one_line(text_or_empty(internet_address_mailbox_get_addr(mb)));
     m.from_name = one_line(text_or_empty(internet_address_get_name(INTERNET_ADDRESS(mb))));
   }
-  m.from_line = list_text(from);
+  const Heading h = heading(message);
+  m.from_line = h.from_line;
+  m.date_line = h.date_line;
+  m.subject = h.subject;
   m.reply_to_line = list_text(g_mime_message_get_reply_to(message));
   m.to_line = list_text(g_mime_message_get_to(message));
-  m.subject = one_line(text_or_empty(g_mime_message_get_subject(message)));
-  m.date_line = one_line(text_or_empty(g_mime_object_get_header(top, "Date")));
   if (GDateTime* date = g_mime_message_get_date(message)) m.date = static_cast<std::time_t>(g_date_time_to_unix(date));
   Body body = body_text(g_mime_message_get_mime_part(message));
   m.body = std::move(body.text);
   m.body_unread = body.unread;
   return m;
+}
+
+// The mail in `stream`; the parser's parts refer to the stream rather than
+// copy it.  `tolerant`: a header section not ended by an empty line is
+// ended at its first line that is no header field.
+std::optional<Mail> parse(GMimeStream* stream, bool tolerant) {
+  gint64 invalid = -1;
+  GMimeParserOptions* options = g_mime_parser_options_new();
+  g_mime_parser_options_set_warning_callback(options, note_invalid_header, &invalid);
+  GMimeParser* parser = g_mime_parser_new_with_stream(stream);
+  Unref parser_ref(parser);
+  g_mime_parser_set_format(parser, GMIME_FORMAT_MESSAGE);
+  GMimeMessage* message = g_mime_parser_construct_message(parser, options);
+  g_mime_parser_options_free(options);
+  if (message == nullptr) return std::nullopt;
+  Unref message_ref(message);
+  if (tolerant && invalid > 0 && in_top_header(stream, invalid)) {
+    GMimeStream* fixed = body_from(stream, invalid);
+    Unref fixed_ref(fixed);
+    return parse(fixed, false);
+  }
+  if (header_count(GMIME_OBJECT(message)) + header_count(g_mime_message_get_mime_part(message)) == 0)
+    return std::nullopt;
+  return mail_of(message);
 }
 
 void init_gmime() {
@@ -95,12 +122,24 @@ void init_gmime() {
 
 std::optional<Mail> read_mail(std::string_view bytes) {
   init_gmime();
-  return parse(g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size()));
+  GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size());
+  Unref stream_ref(stream);
+  return parse(stream, true);
 }
 
-std::optional<Mail> read_mail_from(int fd) {
+dos::Result<std::optional<Mail>> read_mail_from(int fd) {
   init_gmime();
-  return parse(g_mime_stream_fs_new(fd));
+  ReadFailure failure;
+  GMimeStream* file = g_mime_stream_fs_new(fd);
+  GMimeStream* stream = checked_stream(file, &failure);
+  g_object_unref(file);
+  std::optional<Mail> mail;
+  {
+    Unref stream_ref(stream);
+    mail = parse(stream, true);
+  }
+  if (failure.code != 0) return dos::Status(failure.code, "cannot read the mail");
+  return mail;
 }
 
 }  // namespace receive

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// What a board needs of an Internet mail (RFC 5322, MIME), read by GMime.
+// What a board needs of an Internet mail (RFC 5322, MIME), read by GMime
+// as a mail reader reads it, every text in code page 437.
 #pragma once
 
 #include <cstddef>
@@ -8,26 +9,34 @@
 #include <string>
 #include <string_view>
 
+#include "platform/status.h"
+
 namespace receive {
 
+// Every text is CP437 (see cp437_text.h), the header fields decoded from
+// RFC 2047 and on one line each.
 struct Mail {
-  // The first From: mailbox, decoded (UTF-8); both empty without From:.
+  // The first From: mailbox; both empty without From:.
   std::string from_address, from_name;
-  // The header fields as the mail has them, decoded from RFC 2047 and
-  // unfolded (UTF-8); empty when the mail lacks them.
+  // The header fields as the mail has them; empty when it lacks them.
   std::string from_line, reply_to_line, to_line, date_line, subject;
   std::optional<std::time_t> date;  // the Date:, when it can be read
-  // The body as the board shows it: CP437, LF-ended lines (see mime_body.h).
+  // The body as the board shows it, LF-ended lines (see mime_body.h).
   std::string body;
   std::size_t body_unread = 0;  // bytes of text the body had past what was read
 };
 
 // The mail in `bytes`, or nothing when they hold no header field at all.
+// A header section that is not ended by an empty line ends at its first
+// line that is no header field, which begins the body; MIME fields count
+// as header fields.
 std::optional<Mail> read_mail(std::string_view bytes);
 
 // The same for the mail in the file open as descriptor `fd`, which it
 // takes over and closes.  The parts are read from the file as they are
-// needed, so a mail of any size takes little memory.
-std::optional<Mail> read_mail_from(int fd);
+// needed, so a mail of any size takes little memory.  Fails with the
+// errno value of a read of the file that failed: a mail is only ever made
+// of the whole file.
+dos::Result<std::optional<Mail>> read_mail_from(int fd);
 
 }  // namespace receive

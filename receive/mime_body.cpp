@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "receive/cp437_text.h"
+#include "receive/header_text.h"
 #include "receive/html_text.h"
 #include "receive/text_layout.h"
 
@@ -34,7 +35,7 @@ constexpr std::size_t kMostTextRead = 4 * 1024 * 1024;
 // The content of a leaf part decoded from its transfer encoding: its first
 // `most` bytes, and how many bytes it has in all when `count` asks for it
 // (the part is then read to its end, in pieces, and kept no further).
-std::string decoded(GMimePart* part, std::size_t most, std::size_t* count = nullptr) {
+std::string decoded(GMimePart* part, std::size_t most, std::size_t* count = nullptr, GMimeFilter* then = nullptr) {
   GMimeDataWrapper* content = g_mime_part_get_content(part);
   if (content == nullptr) return {};
   GMimeStream* raw = g_mime_data_wrapper_get_stream(content);
@@ -46,6 +47,7 @@ std::string decoded(GMimePart* part, std::size_t most, std::size_t* count = null
     g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered), decoder);
     g_object_unref(decoder);
   }
+  if (then != nullptr) g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered), then);
   std::string bytes;
   std::size_t total = 0;
   char buffer[16 * 1024];
@@ -83,6 +85,7 @@ void append_block(std::string& out, const std::string& text) {
 void name_attachment(GMimeObject* o, std::size_t size, std::string& out) {
   std::string name;
   if (GMIME_IS_PART(o)) name = text_or_empty(g_mime_part_get_filename(GMIME_PART(o)));
+  if (name.empty()) name = text_or_empty(g_mime_object_get_content_disposition_parameter(o, "filename"));
   if (name.empty()) name = text_or_empty(g_mime_object_get_content_type_parameter(o, "name"));
   if (name.empty()) name = "unnamed";
   std::string line = "[attachment: " + cp437(name) + ", " + cp437(mime_type(o)) + ", " + size_text(size) +
@@ -95,14 +98,48 @@ void name_attachment(GMimeObject* o, std::size_t size, std::string& out) {
   out += line + "\n";
 }
 
+// Whether a Content-Type value can be read: "type/subtype", each a token,
+// before any parameter.
+bool readable_type(std::string_view value) {
+  const auto token = [](std::string_view t) {
+    if (t.empty()) return false;
+    for (const char c : t)
+      if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7F ||
+          std::string_view("()<>@,;:\\\"/[]?=").find(c) != std::string_view::npos)
+        return false;
+    return true;
+  };
+  value = value.substr(0, value.find(';'));
+  const auto first = value.find_first_not_of(" \t\r\n");
+  if (first == std::string_view::npos) return false;
+  value = value.substr(first, value.find_last_not_of(" \t\r\n") + 1 - first);
+  const auto slash = value.find('/');
+  return slash != std::string_view::npos && token(value.substr(0, slash)) && token(value.substr(slash + 1));
+}
+
+// Whether a part is read as text: a text/* part, or one whose Content-Type
+// cannot be read.
+bool is_text(GMimeObject* o) {
+  const char* raw = g_mime_object_get_header(o, "Content-Type");
+  return is_type(o, "text", "*") || (raw != nullptr && !readable_type(raw));
+}
+
 // The text of a text part; what is past the most that is read counts as
 // `unread`.
 std::string leaf_text(GMimePart* part, std::size_t& unread) {
   GMimeObject* o = GMIME_OBJECT(part);
   std::size_t size = 0;
+  const std::string charset = text_or_empty(g_mime_object_get_content_type_parameter(o, "charset"));
+  if (is_type(o, "text", "enriched") || is_type(o, "text", "richtext")) {
+    GMimeFilter* to_html =
+        g_mime_filter_enriched_new(is_type(o, "text", "richtext") ? GMIME_FILTER_ENRICHED_IS_RICHTEXT : 0);
+    const std::string html = decoded(part, kMostTextRead, &size, to_html);
+    g_object_unref(to_html);
+    unread += size > html.size() ? size - html.size() : 0;
+    return cp437(html_text(html, charset), "UTF-8");
+  }
   const std::string bytes = decoded(part, kMostTextRead, &size);
   unread += size - bytes.size();
-  const std::string charset = text_or_empty(g_mime_object_get_content_type_parameter(o, "charset"));
   if (is_type(o, "text", "html")) return cp437(html_text(bytes, charset), "UTF-8");
   std::string text = cp437(bytes, charset);
   const std::string format = text_or_empty(g_mime_object_get_content_type_parameter(o, "format"));
@@ -140,6 +177,39 @@ void alternative(GMimeMultipart* m, int depth, Body& out) {
   if (chosen != nullptr) walk(chosen, depth + 1, out);
 }
 
+// The size of a part as it stands in the mail.
+std::size_t written_size(GMimeObject* o) {
+  GMimeStream* null = g_mime_stream_null_new();
+  g_mime_object_write_to_stream(o, nullptr, null);
+  const auto size = static_cast<std::size_t>(GMIME_STREAM_NULL(null)->written);
+  g_object_unref(null);
+  return size;
+}
+
+// A mail forwarded whole, as mutt shows one: its From:, Date: and Subject:
+// lines, an empty line and its own text.
+void forwarded(GMimeMessage* message, int depth, Body& out) {
+  const Heading h = heading(message);
+  std::string lines = "[forwarded message]\n";
+  if (!h.from_line.empty()) lines += "From: " + h.from_line + "\n";
+  if (!h.date_line.empty()) lines += "Date: " + h.date_line + "\n";
+  lines += "Subject: " + h.subject + "\n";
+  append_block(out.text, lines);
+  Body inner;
+  walk(g_mime_message_get_mime_part(message), depth + 1, inner);
+  out.text += "\n" + inner.text;
+  out.unread += inner.unread;
+}
+
+void name_part(GMimeObject* o, Body& out) {
+  std::size_t size = 0;
+  if (GMIME_IS_PART(o))
+    decoded(GMIME_PART(o), 0, &size);
+  else
+    size = written_size(o);
+  name_attachment(o, size, out.text);
+}
+
 void walk(GMimeObject* o, int depth, Body& out) {
   if (o == nullptr) return;
   if (depth > kMostDepth) {
@@ -150,27 +220,29 @@ void walk(GMimeObject* o, int depth, Body& out) {
     GMimeMultipart* m = GMIME_MULTIPART(o);
     if (is_type(o, "multipart", "alternative")) return alternative(m, depth, out);
     const int n = g_mime_multipart_get_count(m);
-    for (int i = 0; i < n; ++i) walk(g_mime_multipart_get_part(m, i), depth + 1, out);
+    // Of a report, the machine-readable parts after the first are named.
+    const bool report = is_type(o, "multipart", "report");
+    for (int i = 0; i < n; ++i) {
+      GMimeObject* p = g_mime_multipart_get_part(m, i);
+      if (report && i > 0)
+        name_part(p, out);
+      else
+        walk(p, depth + 1, out);
+    }
     return;
   }
   if (GMIME_IS_MESSAGE_PART(o)) {
-    // A mail forwarded whole: named like any attachment.
-    GMimeStream* mem = g_mime_stream_null_new();
-    g_mime_object_write_to_stream(o, nullptr, mem);
-    const auto size = static_cast<std::size_t>(GMIME_STREAM_NULL(mem)->written);
-    g_object_unref(mem);
-    name_attachment(o, size, out.text);
+    GMimeMessage* message = g_mime_message_part_get_message(GMIME_MESSAGE_PART(o));
+    if (!attachment(o) && message != nullptr) return forwarded(message, depth, out);
+    name_attachment(o, written_size(o), out.text);
     return;
   }
   if (!GMIME_IS_PART(o)) return;
-  GMimePart* part = GMIME_PART(o);
-  if (!attachment(o) && (is_type(o, "text", "plain") || is_type(o, "text", "html"))) {
-    append_block(out.text, leaf_text(part, out.unread));
+  if (!attachment(o) && is_text(o)) {
+    append_block(out.text, leaf_text(GMIME_PART(o), out.unread));
     return;
   }
-  std::size_t size = 0;
-  decoded(part, 0, &size);
-  name_attachment(o, size, out.text);
+  name_part(o, out);
 }
 
 }  // namespace

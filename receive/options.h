@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 // The command line of ptk-receive, as a mail server calls it:
-//   ptk-receive [--board DIR] [--drive X=DIR]... [-f SENDER] [--max-text BYTES] RECIPIENT
+//   ptk-receive [--board DIR] [--drive X=DIR]... [-f SENDER] [--max-text BYTES] [--] RECIPIENT...
 #pragma once
 
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace receive {
 
@@ -19,12 +20,15 @@ struct Options {
   enum class Action { deliver, help, version, refuse } action = Action::deliver;
   std::string board;                    // where PTK.CFG is; empty: the current directory
   std::optional<std::string> sender;    // -f, the envelope sender
-  std::string recipient;
+  std::vector<std::string> recipients;  // in the order given, never empty for deliver
   std::size_t max_text = kDefaultMaxText;
   std::string refusal;                  // for refuse: the line for standard error
 };
 
-// Reads the arguments in order; --drive mappings are made as they are read.
-Options read_options(int argc, const char* const* argv);
+// Reads the arguments by getopt_long (which may reorder `argv`); --drive
+// mappings are made as they are read.  Each argument after the options
+// holds one recipient or several separated by blanks, as fetchmail hands
+// over all the local recipients of a mail in one.
+Options read_options(int argc, char** argv);
 
 }  // namespace receive

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // ptk-receive: a mail server's delivery agent for a WWIV board.  It reads
 // one Internet mail from standard input and writes it into the netmail
-// directory as a message for the board user the recipient names, which
+// directory as a message for each board user the recipients name, which
 // PTK then tosses.  Its exit status tells the mail server what happened.
 #include <cstdio>
 
@@ -12,10 +12,11 @@
 
 int main(int argc, char** argv) {
   // A write past the file-size limit fails, and is then reported, rather
-  // than end the delivery half done.
+  // than end the delivery half done.  Without that a delivery is not safe:
+  // the mail waits.
   if (const dos::Status s = dos::survive_failed_writes(); !s) {
     std::fprintf(stderr, "ptk-receive: %s\n", s.reason().c_str());
-    return receive::kIoError;
+    return receive::kTryLater;
   }
   const cli::Program program{"ptk-receive", PTK_VERSION, receive::kUsageText};
   const receive::Options o = receive::read_options(argc, argv);
@@ -26,11 +27,12 @@ int main(int argc, char** argv) {
       return cli::show_version(program);
     case receive::Options::Action::refuse:
       std::fputs(o.refusal.c_str(), stderr);
-      return receive::kUsage;
+      return receive::kBadUsage;
     case receive::Options::Action::deliver:
       break;
   }
   const receive::Outcome outcome = receive::deliver(o);
-  if (!outcome.message.empty()) std::fprintf(stderr, "ptk-receive: %s\n", outcome.message.c_str());
+  for (const std::string& note : outcome.notes) std::fprintf(stderr, "ptk-receive: %s\n", note.c_str());
+  if (!outcome.failure.empty()) std::fprintf(stderr, "ptk-receive: %s\n", outcome.failure.c_str());
   return outcome.status;
 }

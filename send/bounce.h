@@ -31,7 +31,8 @@ struct NotSent {
 // naming the address, the title, the reason and the mail server's words.
 netmail::Netmail not_sent_message(const NotSent& n, std::time_t now);
 
-// Drops it into the netmail directory of `c`.
-dos::Result<netmail::Dropped> tell_user(const cfg::Config& c, const NotSent& n, std::time_t now);
+// Drops it into the netmail directory of `c`: its number, 0 when no
+// number below MAX_SEARCH is free, or the failure.
+dos::Result<int> tell_user(const cfg::Config& c, const NotSent& n, std::time_t now);
 
 }  // namespace send

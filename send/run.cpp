@@ -78,15 +78,15 @@ Next Pass::tell(const NotSent& n) {
     r_.lines.push_back("would not send " + what + ": " + n.reason);
     return Next::mark;
   }
-  const dos::Result<netmail::Dropped> told = tell_user(s_.config, n, std::time(nullptr));
-  if (!told || told->number == 0) {
+  const dos::Result<int> told = tell_user(s_.config, n, std::time(nullptr));
+  if (!told || *told == 0) {
     const std::string why = !told ? told.status().reason() : "no message number below the maximum search is free";
     r_.problem(!told && !dos::no_room(told.status()) ? kIoError : kTryLater,
                "cannot tell user " + std::to_string(n.unum) + " that " + what + " was not sent: " + why);
     return Next::stop;
   }
   r_.problem(kDataError, "did not send " + what + ": " + n.reason + "; the user is told in " +
-                             std::to_string(told->number) + ".MSG");
+                             std::to_string(*told) + ".MSG");
   return Next::mark;
 }
 

@@ -27,9 +27,19 @@ constexpr char kNotFound[] = "\n\rConfiguration file NOT found...Please Wait...\
 
 constexpr int kBrightWhite = 15;
 
+// The name a person types and the manual page: installed on Linux the
+// program is ptk-setup, in the Windows zip it is setup.exe.
+#ifdef _WIN32
+#define PTK_SETUP_NAME "setup.exe"
+#define PTK_SETUP_PAGE "ptk-setup.txt beside it"
+#else
+#define PTK_SETUP_NAME "ptk-setup"
+#define PTK_SETUP_PAGE "ptk-setup(1)"
+#endif
+
 constexpr char kUsage[] =
-    "Usage: ptk-setup [--help | --version]\n"
-    "       ptk-setup < answers > log\n"
+    "Usage: " PTK_SETUP_NAME " [--help | --version]\n"
+    "       " PTK_SETUP_NAME " < answers > log\n"
     "Edits PTK.CFG, the configuration of the ptk mail tosser, in the current\n"
     "directory: run it in the board directory.  A form on the console shows each\n"
     "of the six values and takes a new one, and PTK.CFG is written anew (from\n"
@@ -41,10 +51,9 @@ constexpr char kUsage[] =
     "Other arguments are ignored.\n"
     "\n"
     "Exit status: 0 when PTK.CFG was written, 1 when something failed, 2 for an\n"
-    "unknown option.  The manual page is ptk-setup(1).\n";
+    "unknown option.  The manual page is " PTK_SETUP_PAGE ".\n";
 
-// Installed, the program is ptk-setup: that is the name a person types.
-constexpr cli::Program kProgram = {"ptk-setup", PTK_VERSION, kUsage};
+constexpr cli::Program kProgram = {PTK_SETUP_NAME, PTK_VERSION, kUsage};
 
 }  // namespace
 

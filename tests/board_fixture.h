@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ptk/intent_note.h"
 #include "tests/oracle/expected_record.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
@@ -96,6 +97,16 @@ class Board : public ::testing::Test {
     as_nobody_ = true;
   }
   std::vector<std::string> netmail() { return test::names_in(dir_ / "NETMAIL"); }
+  // How many notes in DATA/INTENT.PTK say a record is on its way: none
+  // once a run has ended on its own, whatever it did.
+  int pending_notes() {
+    const std::string path = dir_ / "DATA/INTENT.PTK";
+    const std::string notes = test::exists(path) ? test::slurp(path) : "";
+    int n = 0;
+    for (std::size_t at = 0; at + ptk::kNoteSize <= notes.size(); at += ptk::kNoteSize)
+      if (const auto note = ptk::decode_note(notes.data() + at); note && note->intent.message != 0) ++n;
+    return n;
+  }
   std::string delivered() { return test::exists(dir_ / "DATA/INTERNET.DAT") ? test::slurp(dir_ / "DATA/INTERNET.DAT") : ""; }
 
   test::TempDir dir_;

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/crashmail_prefs.h"
 #include "tests/oracle/expected_fido_text.h"
 #include "tests/oracle/expected_record.h"
 #include "tests/test_support.h"
@@ -54,24 +55,7 @@ TEST_P(Crashmail, PtkDeliversWhatCrashmailTossed) {
                                                      {"BIG BOB", "Robert Roe"},
                                                      {"MARK TWAIN", "John Smith"}},
                                                     1024));
-  const std::string prefs = "SYSOP \"Sam Sysop\"\n"
-                            "LOGFILE \"" + dir / "crashmail.log" + "\"\n"
-                            "LOGLEVEL 5\n"
-                            "DUPEFILE \"" + dir / "dupes" + "\" 200\n"
-                            "DUPEMODE IGNORE\n"
-                            "INBOUND \"" + dir / "inbound" + "\"\n"
-                            "OUTBOUND \"" + dir / "outbound" + "\"\n"
-                            "TEMPDIR \"" + dir / "tmp" + "\"\n"
-                            "CREATEPKTDIR \"" + dir / "tmp" + "\"\n"
-                            "PACKETDIR \"" + dir / "outbound" + "\"\n"
-                            "STATSFILE \"" + dir / "stats" + "\"\n"
-                            "IMPORTEMPTYNETMAIL\n"
-                            "MSG_HIGHWATER\n"
-                            "AKA 2:200/108\n"
-                            "DOMAIN \"FidoNet\"\n"
-                            "NETMAIL \"NETMAIL\" 2:200/108 MSG \"" + dir / "NETMAIL" + "\"\n"
-                            "AREA \"BAD\" 2:200/108 MSG \"" + dir / "bad" + "\"\n";
-  test::spit(dir / "crashmail.prefs", prefs);
+  test::spit(dir / "crashmail.prefs", test::crashmail_prefs(dir.path, dir / "inbound", dir / "NETMAIL"));
 
   struct Letter {
     const char* to;

@@ -199,6 +199,7 @@ TEST_F(Board, WriterThatComesAsTheRecordIsWrittenHasItTakenBack) {
   EXPECT_NE(o.out.find(kStillWritten), std::string::npos) << show(o.out);
   EXPECT_EQ(show(delivered()), "");
   EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"});
+  EXPECT_EQ(pending_notes(), 0);  // no later run takes the message for delivered
 
   ASSERT_EQ(writer.next(), 'o');
   ASSERT_TRUE(writer.finish());

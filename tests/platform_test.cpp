@@ -116,7 +116,8 @@ TEST_F(DriveBoard, UpperCaseBoardCreatesInternetDat) {
   const test::Outcome o = run();
   EXPECT_EQ(o.out, "");
   EXPECT_EQ(o.status, 0);
-  EXPECT_EQ(test::names_in(data_), (std::vector<std::string>{"INTERNET.DAT", "USER.LST"}));
+  // INTENT.PTK: the note of a delivery on its way, beside INTERNET.DAT.
+  EXPECT_EQ(test::names_in(data_), (std::vector<std::string>{"INTENT.PTK", "INTERNET.DAT", "USER.LST"}));
   EXPECT_EQ(test::names_in(netmail_), std::vector<std::string>{"120.MSG"});
 }
 
@@ -125,7 +126,7 @@ TEST_F(DriveBoard, LowerCaseBoardAppendsToItsOwnFile) {
   test::spit(data_ + "/internet.dat", "");
   const test::Outcome o = run();
   EXPECT_EQ(o.out, "");
-  EXPECT_EQ(test::names_in(data_), (std::vector<std::string>{"internet.dat", "user.lst"}));
+  EXPECT_EQ(test::names_in(data_), (std::vector<std::string>{"INTENT.PTK", "internet.dat", "user.lst"}));
   std::string dat = test::slurp(data_ + "/internet.dat");
   EXPECT_EQ(std::count(dat.begin(), dat.end(), '\0'), 2);
   EXPECT_EQ(test::names_in(netmail_), std::vector<std::string>{"120.msg"});

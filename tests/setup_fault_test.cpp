@@ -53,8 +53,8 @@ TEST(SetupSave, KilledDuringTheSaveLeavesOldOrNewWhole) {
   // PTK.CFG (seen through inotify), so the kill falls inside the save: while
   // the new file is written, flushed or renamed, or just after.  Whatever
   // setup names that file, it is the only one made there.
-  std::mt19937 random(std::random_device{}());
-  std::uniform_int_distribution<long> after_us(0, 1000);
+  const unsigned seed = test::kill_seed();
+  std::mt19937 random(seed);
   constexpr int kRuns = 24;
   int old_kept = 0, new_whole = 0, killed = 0, mid_save = 0;
   for (int run = 0; run < kRuns; ++run) {
@@ -79,19 +79,17 @@ TEST(SetupSave, KilledDuringTheSaveLeavesOldOrNewWhole) {
         at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
       }
     }
-    std::this_thread::sleep_for(std::chrono::microseconds(after_us(random)));
-    ::kill(setup.pid(), SIGKILL);
+    const test::Outcome o = test::kill_at_random(setup, std::chrono::microseconds(1000), random);
     ::close(watch);
-    const test::Outcome o = setup.finish();
     if (o.signal == SIGKILL) ++killed;
 
     const std::string cfg = test::slurp(dir / "PTK.CFG");
-    ASSERT_TRUE(cfg == kOld || cfg == kNew) << test::show(cfg);
+    ASSERT_TRUE(cfg == kOld || cfg == kNew) << test::show(cfg) << ", seed " << seed;
     (cfg == kOld ? old_kept : new_whole) += 1;
     // The new file still beside PTK.CFG: the kill came before the rename.
     if (test::names_in(dir.path).size() > 2) ++mid_save;
   }
-  std::cout << "setup kill test: " << kRuns << " runs, " << killed << " killed; PTK.CFG old " << old_kept << ", new "
+  std::cout << "setup kill test (seed " << seed << "): " << kRuns << " runs, " << killed << " killed; PTK.CFG old " << old_kept << ", new "
             << new_whole << ", torn 0; " << mid_save << " killed before the rename\n";
   EXPECT_GE(killed, 1);
 }

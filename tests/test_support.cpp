@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "tests/test_support.h"
 
+#include <arpa/inet.h>
 #include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -173,6 +176,24 @@ void close_fd(int& fd) {
 }  // namespace
 
 std::string find_program(const std::string& name) { return find_on(name, kPath); }
+std::string find_program(const std::string& name, const std::string& path_list) {
+  return find_on(name, path_list);
+}
+
+int free_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return 0;
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t len = sizeof a;
+  int port = 0;
+  if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len) == 0)
+    port = ntohs(a.sin_port);
+  ::close(fd);
+  return port;
+}
 
 Running start_program(const std::string& program, const Child& c) {
   Running r;
@@ -327,6 +348,18 @@ Outcome Running::finish() {
 Outcome run_program(const std::string& program, const Child& c) { return start_program(program, c).finish(); }
 
 Running start_ptk(const Child& c) { return start_program(kPtk, c); }
+
+unsigned kill_seed() {
+  if (const char* s = std::getenv("PTK_KILL_SEED")) return static_cast<unsigned>(std::strtoul(s, nullptr, 10));
+  return std::random_device{}();
+}
+
+Outcome kill_at_random(Running& r, std::chrono::microseconds longest, std::mt19937& random) {
+  std::this_thread::sleep_for(std::chrono::microseconds(
+      std::uniform_int_distribution<long>(0, static_cast<long>(longest.count()))(random)));
+  ::kill(r.pid(), SIGKILL);
+  return r.finish();
+}
 
 Outcome run_ptk(const Child& c) { return run_program(kPtk, c); }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -110,8 +111,24 @@ Outcome run_program(const std::string& program, const Child& c);
 Running start_ptk(const Child& c);
 Outcome run_ptk(const Child& c);
 
+// The seed of a test that kills programs at random moments: PTK_KILL_SEED
+// when it is set (to replay a failure the test printed), else a new one.
+unsigned kill_seed();
+
+// Kills `r` (SIGKILL) a random while from now, at most `longest`, drawn
+// from `random`, and collects it: its outcome's signal is SIGKILL when the
+// kill came before it ended on its own.
+Outcome kill_at_random(Running& r, std::chrono::microseconds longest, std::mt19937& random);
+
 // Where `name` is found on PATH=/usr/bin:/bin; empty when it is not.
 std::string find_program(const std::string& name);
+// The same on another search path, such as "/usr/sbin:/usr/bin:/sbin:/bin".
+std::string find_program(const std::string& name, const std::string& path_list);
+
+// A loopback port nobody listens on just now: the kernel's pick for port 0
+// (0 when there is none).  Another program may take it before the server
+// binds it, so a server that fails to start is best tried again on another.
+int free_port();
 
 // Opens a board tree to everyone (directories 0777, files 0666), so that a
 // child run as nobody can use it; tests then take away what they test.

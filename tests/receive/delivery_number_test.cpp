@@ -91,8 +91,7 @@ int records_for_user_1(const std::string& dat) {
 // leaves is at most a temporary file, which the tosser passes by while it
 // tosses every message.
 TEST_F(ReceiveFault, KilledAtRandomLeavesWholeMessagesOnly) {
-  unsigned seed = std::random_device{}();
-  if (const char* s = std::getenv("PTK_KILL_SEED")) seed = static_cast<unsigned>(std::strtoul(s, nullptr, 10));
+  const unsigned seed = test::kill_seed();
   std::mt19937 random(seed);
   config("200");
   put_mail(mail(big_body(2 << 20)));
@@ -117,20 +116,16 @@ TEST_F(ReceiveFault, KilledAtRandomLeavesWholeMessagesOnly) {
   constexpr int kRounds = 40;
   for (int round = 0; round < kRounds; ++round) {
     test::Running r = test::start_program(kReceive, c);
-    if (round % 3 == 0) {
-      // Any moment of the whole delivery.
-      std::this_thread::sleep_for(std::chrono::microseconds(
-          std::uniform_int_distribution<long>(0, static_cast<long>(took.count() * 5 / 4))(random)));
-    } else {
+    std::chrono::microseconds longest = took * 5 / 4;  // any moment of the whole delivery
+    if (round % 3 != 0) {
       // The short while the message is being written and named: from when
       // its temporary file appears.
       const auto give_up = std::chrono::steady_clock::now() + 4 * took;
       while (std::chrono::steady_clock::now() < give_up && !writing()) {
       }
-      std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<long>(0, 1500)(random)));
+      longest = std::chrono::microseconds(1500);
     }
-    ::kill(r.pid(), SIGKILL);
-    o = r.finish();
+    o = test::kill_at_random(r, longest, random);
     if (o.signal == SIGKILL) {
       ++killed;
       for (const std::string& name : netmail())

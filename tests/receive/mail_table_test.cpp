@@ -257,7 +257,9 @@ TEST_F(Receive, Refuse_WhatIsNoMailOrNoCommandLine) {
       {"", {"sysop@bbs.example.org"}, 65},
       {"\n\njust text, no header at all\n", {"sysop@bbs.example.org"}, 65},
       {"Subject: s\n\nx\n", {}, 64},
-      {"Subject: s\n\nx\n", {"a@b", "c@d"}, 64},
+      {"Subject: s\n\nx\n", {"  ", "\t"}, 64},
+      {"Subject: s\n\nx\n", {"--board"}, 64},
+      {"Subject: s\n\nx\n", {"sysop@b", "-f"}, 64},
       {"Subject: s\n\nx\n", {"--max-text", "10", "sysop@b"}, 64},
       {"Subject: s\n\nx\n", {"--bogus", "sysop@b"}, 64},
   };

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 // A real Postfix delivers mail for the board's domain through a pipe
-// transport to ptk-receive, one recipient per delivery, as the README tells
-// a sysop to set it up; PTK then tosses what arrived, and every user reads
-// the mail sent to them.  Mail for nobody on the board is bounced; mail
-// that finds no message number free waits in the queue until PTK has
-// tossed.
+// transport to ptk-receive, one recipient per delivery, with the lines
+// docs/mail-server.md gives a sysop, read from the page: on a Postfix
+// installed with no configuration of its own, and on one that already ran
+// before the board's lines were added.  PTK then tosses what arrived, and
+// every user reads the mail sent to them.  Mail for nobody on the board is
+// bounced; mail that finds no message number free waits in the queue until
+// PTK has tossed.
 #include <gtest/gtest.h>
 
 #include <pwd.h>
@@ -16,13 +18,15 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/receive/doc_lines.h"
 #include "tests/receive/private_postfix.h"
+#include "tests/receive/served_board.h"
 #include "tests/test_support.h"
-#include "tools/board_maker.h"
 
 namespace {
 
@@ -53,29 +57,6 @@ std::string mail_text(const Mail& m) {
   return text;
 }
 
-struct Record {
-  int user = -1;
-  std::string text;
-};
-
-// ptkview's listing: a line "Record N at offset X: user U, B bytes", then
-// the record's text as the board shows it.
-std::vector<Record> records_in(const std::string& listing) {
-  std::vector<Record> records;
-  std::istringstream in(listing);
-  std::string line;
-  while (std::getline(in, line)) {
-    int n = 0, user = 0;
-    long offset = 0;
-    if (std::sscanf(line.c_str(), "Record %d at offset %ld: user %d", &n, &offset, &user) == 3) {
-      records.push_back({user, ""});
-    } else if (!records.empty()) {
-      records.back().text += line + "\n";
-    }
-  }
-  return records;
-}
-
 // The maillog lines about one recipient.
 std::vector<std::string> log_lines_for(const std::string& log, const std::string& recipient) {
   std::vector<std::string> lines;
@@ -92,46 +73,59 @@ std::string joined(const std::vector<std::string>& lines) {
   return s;
 }
 
-void give_to(const std::string& dir, const passwd& user) {
-  ASSERT_EQ(::chown(dir.c_str(), user.pw_uid, user.pw_gid), 0) << dir;
-  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
-    ASSERT_EQ(::chown(e.path().c_str(), user.pw_uid, user.pw_gid), 0) << e.path();
-}
+// What the sysop's machine has before the board's lines: Debian's
+// master.cf, and for a Postfix that already runs Debian's main.cf of an
+// Internet site.
+const char* const kDebianMasterCf = "/usr/share/postfix/master.cf.dist";
+const char* const kDebianMainCf = "/usr/share/postfix/main.cf.debian";
 
-// A board of four users owned by nobody, and a Postfix whose transport
-// wwiv runs ptk-receive as nobody for every recipient in the board's domain.
-class PostfixToBoard : public ::testing::Test {
+enum class Installed { with_no_configuration, already_running };
+
+std::string installed_name(Installed how) {
+  return how == Installed::with_no_configuration ? "WithNoConfiguration" : "AlreadyRunning";
+}
+std::string name_of(const ::testing::TestParamInfo<Installed>& info) { return installed_name(info.param); }
+void PrintTo(Installed how, std::ostream* out) { *out << installed_name(how); }
+
+// The board of the first run, and a Postfix set up with the
+// documentation's lines, whose transport wwiv runs ptk-receive as nobody
+// for every recipient in the board's domain.
+class PostfixToBoard : public ::testing::TestWithParam<Installed> {
  protected:
   void SetUp() override {
     if (const std::string why = test::PrivatePostfix::unavailable(); !why.empty()) GTEST_SKIP() << why;
     swaks_ = test::find_program("swaks");
     if (swaks_.empty()) GTEST_SKIP() << "swaks is not installed here (apt-get install swaks); CI installs it";
     if (::getpwnam("nobody") == nullptr) GTEST_SKIP() << "there is no user nobody for the pipe to run as";
+    for (const char* f : {kDebianMasterCf, kDebianMainCf})
+      if (!test::exists(f)) GTEST_SKIP() << "no " << f << ": this is no Debian's Postfix";
   }
 
-  // The board, with the maximum search threshold `max_search`, and Postfix.
-  void start(const std::string& max_search) {
-    const passwd nobody = *::getpwnam("nobody");
-    // The pipe runs as nobody, who must reach the program and the board.
-    ASSERT_EQ(::chmod(dir_.path.c_str(), 0755), 0);
-    board::make_dir(board_ + "/NETMAIL");
-    board::make_dir(board_ + "/DATA");
-    test::spit(board_ + "/PTK.CFG", board::cfg("NETMAIL\\", "DATA\\", max_search, "The Sample Board", "1024", "500"));
-    test::spit(board_ + "/DATA/USER.LST", board::user_lst({{"SYSOP", "PAT OPERATOR"},
-                                                           {"DARK STAR", "ROBIN HOOD"},
-                                                           {"QUIET ONE", "JOHN SMITH"},
-                                                           {"NIGHT OWL", "MARY JONES"}},
-                                                          1024));
-    give_to(board_, nobody);
-    // A copy in a directory every user may enter: the build tree may be one
-    // that nobody cannot.
-    board::make_dir(dir_ / "bin");
-    const std::string program = dir_ / "bin/ptk-receive";
-    std::filesystem::copy_file(PTK_RECEIVE_BINARY, program);
-    ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
-    postfix_.emplace(test::PostfixSetup{dir_ / "postfix", kDomain, nobody.pw_name,
-                                        program + " --board " + board_ + " -f ${sender} -- ${recipient}"});
-    ASSERT_TRUE(postfix_->start());
+  // The board, with the maximum search threshold `max_search`, and Postfix
+  // installed as `how`.
+  void start(const std::string& max_search, Installed how) {
+    board_.emplace(dir_.path, max_search);
+    postfix_.emplace(dir_ / "postfix");
+    const std::string page = test::doc_page("mail-server.md");
+    // The test's board, its copy of ptk-receive, and nobody for the user bbs.
+    std::vector<test::InPlaceOf> changes = board_->in_place_of_the_sysops();
+    changes.push_back({"user=bbs", "user=nobody"});
+    const std::string master_cf =
+        test::slurp(kDebianMasterCf) + test::in_place_of(test::doc_block(page, "postfix master.cf"), changes);
+    const std::string board_lines = test::doc_block(page, "postfix main.cf");
+    // The sysop's postfix, with this Postfix's configuration directory.
+    const std::string commands = test::in_place_of(test::doc_block(page, "postfix start"),
+                                                   {{"postfix ", "postfix -c " + postfix_->conf() + " "}});
+    if (how == Installed::with_no_configuration) {
+      const std::string new_main_cf = test::in_place_of(test::doc_block(page, "postfix main.cf for a new Postfix"),
+                                                        {{"/var/log/postfix.log", postfix_->log_file()}});
+      ASSERT_TRUE(postfix_->start(new_main_cf + board_lines, master_cf, commands));
+    } else {
+      const std::string running_main_cf = test::slurp(kDebianMainCf) + "myhostname = mail.bbs.example.org\n" +
+                                          "maillog_file = " + postfix_->log_file() + "\n";
+      ASSERT_TRUE(postfix_->start(running_main_cf, test::slurp(kDebianMasterCf)));
+      ASSERT_TRUE(postfix_->change(running_main_cf + board_lines, master_cf, commands));
+    }
   }
 
   // Submits the mail over SMTP, as a client outside would.
@@ -148,33 +142,16 @@ class PostfixToBoard : public ::testing::Test {
     ASSERT_EQ(o.status, 0) << "swaks, to " << to << ": " << o.out << o.err << "\nthe log:\n" << postfix_->log();
   }
 
-  test::Outcome toss() {
-    test::Child in_board;
-    in_board.cwd = board_;
-    return test::run_ptk(in_board);
-  }
-
-  // INTERNET.DAT's records, through ptkview.
-  std::vector<Record> records() {
-    test::Child view;
-    view.args = {"--colour=never", board_ + "/DATA"};
-    const test::Outcome listing = test::run_program(test::kPtkview, view);
-    EXPECT_EQ(listing.status, 0) << listing.out << listing.err;
-    return records_in(listing.out);
-  }
-
-  std::string netmail() const { return board_ + "/NETMAIL"; }
-
-  // Declared before the Postfix it holds, so that Postfix stops first.
   test::TempDir dir_;
-  std::string board_ = dir_ / "board";
+  std::optional<test::ServedBoard> board_;
+  // Declared after the board, so that Postfix stops first.
   std::optional<test::PrivatePostfix> postfix_;
   std::string swaks_;
   int submitted_ = 0;
 };
 
-TEST_F(PostfixToBoard, DeliversEachRecipientToItsUserAndBouncesTheUnknown) {
-  ASSERT_NO_FATAL_FAILURE(start("100"));
+TEST_P(PostfixToBoard, DeliversEachRecipientToItsUserAndBouncesTheUnknown) {
+  ASSERT_NO_FATAL_FAILURE(start("100", GetParam()));
   const std::vector<Mail> mails = {
       {"alice@example.com", true, {at_board("sysop")}, "By alias", "The first mail, to the sysop by alias.", {1}},
       {"bob@example.net", true, {at_board("john.smith")}, "By real name", "The second mail, to John by name.", {3}},
@@ -210,16 +187,16 @@ TEST_F(PostfixToBoard, DeliversEachRecipientToItsUserAndBouncesTheUnknown) {
   }
   // The bounce went back to the sender, whose domain is outside: it fails here.
   EXPECT_NE(joined(log_lines_for(log, "dave@example.com")).find("no mail leaves this test"), std::string::npos) << log;
-  EXPECT_EQ(test::names_in(netmail()).size(), static_cast<std::size_t>(delivered));
+  EXPECT_EQ(test::names_in(board_->netmail()).size(), static_cast<std::size_t>(delivered));
 
-  const test::Outcome ptk = toss();
+  const test::Outcome ptk = board_->toss();
   ASSERT_EQ(ptk.status, 0) << ptk.out << ptk.err;
-  EXPECT_TRUE(test::names_in(netmail()).empty()) << "every message is tossed";
-  const std::vector<Record> got = records();
+  EXPECT_TRUE(test::names_in(board_->netmail()).empty()) << "every message is tossed";
+  const std::vector<test::Record> got = board_->records();
   EXPECT_EQ(got.size(), static_cast<std::size_t>(delivered));
   for (const Mail& m : mails) {
     std::vector<int> users;
-    for (const Record& r : got) {
+    for (const test::Record& r : got) {
       if (r.text.find(m.body) == std::string::npos) continue;
       users.push_back(r.user);
       EXPECT_NE(r.text.find("Subject: " + m.subject + "\n"), std::string::npos) << r.text;
@@ -236,27 +213,28 @@ TEST_F(PostfixToBoard, DeliversEachRecipientToItsUserAndBouncesTheUnknown) {
 // A netmail directory whose every message number is taken: ptk-receive
 // tells Postfix to try again later, Postfix keeps the mail, and delivers it
 // once PTK has tossed the messages in the way.
-TEST_F(PostfixToBoard, KeepsTheMailWhileEveryMessageNumberIsTaken) {
-  ASSERT_NO_FATAL_FAILURE(start("3"));  // message numbers 1 and 2
-  for (const char* n : {"1", "2"})
-    test::spit(netmail() + "/" + n + ".MSG", board::message("UUCP Gateway", "1", "In the way", "22 Dec 26  18:00:00",
-                                                            board::gateway_text({"Already here.", "Bye"})));
+TEST_P(PostfixToBoard, KeepsTheMailWhileEveryMessageNumberIsTaken) {
+  ASSERT_NO_FATAL_FAILURE(start("3", GetParam()));  // message numbers 1 and 2
+  for (int n : {1, 2}) board_->put_message(n);
   const Mail m{"alice@example.com", true, {at_board("quiet.one")}, "It waited", "This mail waited for room.", {3}};
   ASSERT_NO_FATAL_FAILURE(submit(m));
   const std::string to = "to=<" + m.to[0] + ">";
   ASSERT_TRUE(postfix_->wait_for_log_line({to, "relay=wwiv", "status=deferred", "every message number"}, 30000));
   EXPECT_NE(postfix_->queue().find(m.to[0]), std::string::npos) << "the mail waits in the queue";
 
-  ASSERT_EQ(toss().status, 0);
-  ASSERT_EQ(records().size(), 2u);
+  ASSERT_EQ(board_->toss().status, 0);
+  ASSERT_EQ(board_->records().size(), 2u);
   postfix_->flush();
   ASSERT_TRUE(postfix_->wait_for_log_line({to, "relay=wwiv", "status=sent"}, 30000));
   ASSERT_TRUE(postfix_->wait_until_empty(30000));
-  ASSERT_EQ(toss().status, 0);
-  const std::vector<Record> got = records();
+  ASSERT_EQ(board_->toss().status, 0);
+  const std::vector<test::Record> got = board_->records();
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[2].user, 3);
   EXPECT_NE(got[2].text.find(m.body), std::string::npos) << got[2].text;
 }
+
+INSTANTIATE_TEST_SUITE_P(Installed, PostfixToBoard,
+                         ::testing::Values(Installed::with_no_configuration, Installed::already_running), name_of);
 
 }  // namespace

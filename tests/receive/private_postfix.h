@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 // A Postfix of a test's own: its configuration, queue and log in one
-// directory, its SMTP service on a loopback port, and the mail of one
-// domain handed to a pipe(8) command.  Nothing leaves it: mail for any
-// other domain (a bounce to an outside sender too) fails at once.  It is
-// stopped when the object goes, however the test ended.
+// directory, its SMTP service on a loopback port.  It runs the main.cf and
+// master.cf a sysop would have, with its own lines added after them so
+// that nothing leaves it: mail for a domain that is not relayed to a pipe
+// (a bounce to an outside sender too) fails at once, and nothing is
+// delivered on this machine.  It is stopped when the object goes, however
+// the test ended.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,18 +15,10 @@
 
 namespace test {
 
-struct PostfixSetup {
-  std::string dir;        // an empty directory, for everything it keeps
-  std::string domain;     // the one domain it takes mail for
-  std::string pipe_user;  // whom the pipe command runs as (never root)
-  std::string pipe_argv;  // the command line, as pipe(8)'s argv= takes it
-  std::string more_main = {};    // lines added to its main.cf (another domain's delivery, say)
-  std::string more_master = {};  // and to its master.cf (the service of that delivery)
-};
-
 class PrivatePostfix {
  public:
-  explicit PrivatePostfix(PostfixSetup setup);
+  // Everything it keeps goes into `dir`, an empty directory.
+  explicit PrivatePostfix(std::string dir);
   ~PrivatePostfix();
   PrivatePostfix(const PrivatePostfix&) = delete;
   PrivatePostfix& operator=(const PrivatePostfix&) = delete;
@@ -32,11 +26,21 @@ class PrivatePostfix {
   // Why no Postfix can be started here, or empty when one can.
   static std::string unavailable();
 
-  // Writes the configuration and starts it, on a free port.
-  ::testing::AssertionResult start();
+  // Its configuration directory, the one for postfix -c.
+  std::string conf() const { return conf_; }
+  // The file it logs to; a sysop's main.cf names it as maillog_file.
+  std::string log_file() const { return dir_ + "/maillog"; }
+
+  // Writes the sysop's main.cf and master.cf with its own lines, on a free
+  // port, and starts it with the sysop's `commands` (run by sh -e, where
+  // they must call postfix as "postfix -c conf()"), or when there are none
+  // with postfix start.  Tries again on another port when the start fails.
+  ::testing::AssertionResult start(const std::string& main_cf, const std::string& master_cf,
+                                   const std::string& commands = "");
+  // The same for a Postfix that already runs, on the port it has.
+  ::testing::AssertionResult change(const std::string& main_cf, const std::string& master_cf,
+                                    const std::string& commands);
   int port() const { return port_; }
-  // Its configuration directory: MAIL_CONFIG for its sendmail.
-  const std::string& config_dir() const { return conf_; }
 
   // Whether the queue empties before the deadline; if not, what is still
   // in it and the log.
@@ -48,14 +52,15 @@ class PrivatePostfix {
   std::string queue() const;
   // postqueue -f: delivers the deferred mail now.
   void flush() const;
-  // Its log file, one line per event.
+  // Its log, one line per event.
   std::string log() const;
 
  private:
-  void write_configuration() const;
+  void write_configuration(const std::string& main_cf, const std::string& master_cf) const;
+  ::testing::AssertionResult run_commands(const std::string& commands);
   void stop();
 
-  PostfixSetup setup_;
+  std::string dir_;
   std::string conf_;  // its configuration directory
   int port_ = 0;
   bool running_ = false;

@@ -70,14 +70,19 @@ TEST_F(ReceiveFault, FullDiskIsATemporaryFailureAndLeavesNothing) {
     const char* what;
     std::string mail;
     bool filled;
+    std::vector<std::string> also_to;  // recipients besides the sysop
   } cases[] = {
-      {"a message larger than the disk", mail(big_body(150000)), false},
-      {"a small message on a disk already full", mail("Hello.\n"), true},
+      {"a message larger than the disk", mail(big_body(150000)), false, {}},
+      // The first is written whole, and goes again with the second.
+      {"two messages, room for one", mail(big_body(40000)), false, {"dark.star@bbs.example"}},
+      {"a small message on a disk already full", mail("Hello.\n"), true, {}},
   };
   for (const Case& c : cases) {
     put_mail(c.mail);
     if (c.filled) fill_up(dir_ / "NETMAIL/filler");
-    const test::Outcome o = receive(child({"--max-text", "1000000"}));
+    std::vector<std::string> args = {"--max-text", "1000000"};
+    args.insert(args.end(), c.also_to.begin(), c.also_to.end());
+    const test::Outcome o = receive(child(args));
     EXPECT_EQ(o.status, 75) << c.what << ": " << o.err;
     EXPECT_NE(o.err.find("No space left on device"), std::string::npos) << c.what << ": " << o.err;
     EXPECT_EQ(netmail(), c.filled ? std::vector<std::string>{"filler"} : std::vector<std::string>{}) << c.what;
@@ -91,15 +96,15 @@ TEST_F(ReceiveFault, FullDiskIsATemporaryFailureAndLeavesNothing) {
 }
 
 // A message larger than the file size the program may write (the limit
-// its mail server runs it under) will never fit, however often it is
-// tried: a file that cannot be made, said to be the limit, and nothing
+// its mail server runs it under) waits in the server's queue, said to be
+// the limit, until the sysop raises it or lowers --max-text; nothing is
 // left.  A smaller mail under the same limit is delivered.
-TEST_F(ReceiveFault, FileSizeLimitIsPermanentAndLeavesNothing) {
+TEST_F(ReceiveFault, FileSizeLimitMakesTheMailWaitAndLeavesNothing) {
   test::Child c = child();
   c.file_size_limit = 8192;
   put_mail(mail(big_body(20000)));
   test::Outcome o = receive(c);
-  EXPECT_EQ(o.status, 73) << o.err;
+  EXPECT_EQ(o.status, 75) << o.err;
   EXPECT_NE(o.err.find("File too large"), std::string::npos) << o.err;
   EXPECT_NE(o.err.find("--max-text"), std::string::npos) << o.err;
   EXPECT_EQ(netmail(), std::vector<std::string>{});
@@ -111,21 +116,32 @@ TEST_F(ReceiveFault, FileSizeLimitIsPermanentAndLeavesNothing) {
   EXPECT_TRUE(whole_message(test::slurp(dir_ / "NETMAIL/1.MSG"), "THE END"));
 }
 
-TEST_F(ReceiveFault, NetmailDirectoryTheUserMayNotWriteIn) {
+// A netmail directory the user may not write in, or may not list (which
+// must never be taken for an empty one, numbering the message into a gap
+// below the highest): the mail waits, and the messages there are left.
+TEST_F(ReceiveFault, NetmailDirectoryTheUserMayNotWriteInOrList) {
   if (!test::permissions_count()) GTEST_SKIP() << "cannot drop root here";
-  put_message("1.MSG");
+  put_message("2.MSG");
+  put_message("5.MSG");
   test::open_to_all(dir_.path);
-  ::chmod((dir_ / "NETMAIL").c_str(), 0555);
-  test::Child c = child();
-  c.as_nobody = true;
-  const test::Outcome o = receive(c);
-  EXPECT_EQ(o.status, 73) << o.err;
-  EXPECT_NE(o.err.find("Permission denied"), std::string::npos) << o.err;
-  EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"});
+  for (const mode_t mode : {0555, 0333}) {
+    ::chmod((dir_ / "NETMAIL").c_str(), mode);
+    test::Child c = child();
+    c.as_nobody = true;
+    const test::Outcome o = receive(c);
+    EXPECT_EQ(o.status, 75) << std::oct << mode << ": " << o.err;
+    EXPECT_NE(o.err.find("Permission denied"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("NETMAIL\\ (" + dir_ / "NETMAIL)"), std::string::npos) << o.err;
+    ::chmod((dir_ / "NETMAIL").c_str(), 0777);
+    EXPECT_EQ(netmail(), (std::vector<std::string>{"2.MSG", "5.MSG"})) << std::oct << mode;
+  }
 }
 
 // A board whose PTK.CFG the tosser refuses gets no message: it would never
 // be tossed.  PTK itself refuses each of these boards, for the same reason.
+// It is the board's trouble, not the mail's: the mail waits in the
+// server's queue until the sysop has mended it, and the line says where
+// the program looked.
 TEST_F(ReceiveFault, BoardTheTosserRefuses) {
   struct Case {
     const char* what;
@@ -148,7 +164,7 @@ TEST_F(ReceiveFault, BoardTheTosserRefuses) {
     if (k.cfg != "none") test::spit(dir_ / "PTK.CFG", k.cfg);
 
     const test::Outcome o = receive();
-    EXPECT_EQ(o.status, 78) << k.what << ": " << o.err;
+    EXPECT_EQ(o.status, 75) << k.what << ": " << o.err;
     if (k.netmail_dir) {
       EXPECT_EQ(netmail(), std::vector<std::string>{}) << k.what;
     }
@@ -159,11 +175,13 @@ TEST_F(ReceiveFault, BoardTheTosserRefuses) {
     const test::Outcome ptk = test::run_ptk({dir_.path});
     EXPECT_EQ(ptk.status, 1) << k.what << ": " << show(ptk.out);
     // The same reason, in the tosser's words.
-    const std::string prefix = "ptk-receive: PTK.CFG: ";
+    const std::string prefix = "ptk-receive: PTK.CFG in " + dir_.path + ": ";
     if (o.err.starts_with(prefix)) {
       const std::string why = o.err.substr(prefix.size(), o.err.size() - prefix.size() - 1);
       EXPECT_NE(ptk.out.find(why + "!"), std::string::npos) << k.what << ": " << show(ptk.out) << " vs " << why;
     } else {
+      EXPECT_EQ(o.err, "ptk-receive: cannot read PTK.CFG in " + dir_.path + ": No such file or directory\n")
+          << k.what;
       EXPECT_NE(ptk.out.find("You must have PTK.CFG"), std::string::npos) << k.what << ": " << show(ptk.out);
     }
   }
@@ -171,18 +189,35 @@ TEST_F(ReceiveFault, BoardTheTosserRefuses) {
 
 // Without a readable USER.LST nobody can be looked up, and the tosser
 // itself leaves its messages waiting then: the mail waits too, in the
-// server's queue, until the board's user list is back.
+// server's queue, until the board's user list is back.  A user number is
+// no different: it is a user only when the list holds them.
 TEST_F(ReceiveFault, UserListThatCannotBeReadMakesTheMailWait) {
-  for (const bool as_directory : {false, true}) {
-    ::unlink((dir_ / "DATA/USER.LST").c_str());
-    if (as_directory) board::make_dir(dir_ / "DATA/USER.LST");
-    const test::Outcome o = receive();
-    EXPECT_EQ(o.status, 75) << o.err;
-    EXPECT_NE(o.err.find("USER.LST"), std::string::npos) << o.err;
-    EXPECT_EQ(netmail(), std::vector<std::string>{});
-    ::rmdir((dir_ / "DATA/USER.LST").c_str());
+  const std::string list = dir_ / "DATA/USER.LST";
+  const std::string users = test::slurp(list);
+  enum class Trouble { missing, directory, unreadable };
+  for (const Trouble t : {Trouble::missing, Trouble::directory, Trouble::unreadable}) {
+    if (t == Trouble::unreadable && !test::permissions_count()) continue;
+    for (const std::string recipient : {"sysop@bbs.example", "2@bbs.example"}) {
+      ::unlink(list.c_str());
+      if (t == Trouble::directory) board::make_dir(list);
+      if (t == Trouble::unreadable) {
+        test::spit(list, users);
+        test::open_to_all(dir_.path);
+        ::chmod(list.c_str(), 0);
+      }
+      test::Child c = child();
+      c.args = {recipient};
+      c.as_nobody = t == Trouble::unreadable;
+      const test::Outcome o = receive(c);
+      EXPECT_EQ(o.status, 75) << recipient << ": " << o.err;
+      EXPECT_TRUE(o.err.starts_with("ptk-receive: cannot read USER.LST in DATA\\ (" + dir_ / "DATA): "))
+          << recipient << ": " << o.err;
+      EXPECT_EQ(netmail(), std::vector<std::string>{});
+      ::rmdir(list.c_str());
+    }
   }
-  test::spit(dir_ / "DATA/USER.LST", board::user_lst({{"SYSOP", "PAT"}}, 1024));
+  ::unlink(list.c_str());
+  test::spit(list, users);
   EXPECT_EQ(receive().status, 0);
   EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"});
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
-// A real Postfix of the test's own takes the board's mail from ptk-send
+// A real Postfix of the test's own, set up with the lines of
+// docs/mail-server.md, takes the board's mail from ptk-send
 // through its sendmail and delivers it to a Maildir of the outside domain
 // example.org, with the headers ptk-send wrote.  Then the round trip: the
 // answer, sent to the From: address through the same Postfix, reaches
@@ -14,12 +15,15 @@
 #include <filesystem>
 #include <optional>
 
+#include "tests/receive/doc_lines.h"
 #include "tests/receive/private_postfix.h"
 #include "tests/send/send_fixture.h"
 #include "tools/board_maker.h"
 
 namespace send_test {
 namespace {
+
+const char* const kDebianMasterCf = "/usr/share/postfix/master.cf.dist";
 
 void give_to(const std::string& dir, const passwd& user) {
   ASSERT_EQ(::chown(dir.c_str(), user.pw_uid, user.pw_gid), 0) << dir;
@@ -47,11 +51,13 @@ class PostfixRoundTrip : public SendBoard {
   void SetUp() override {
     if (const std::string why = test::PrivatePostfix::unavailable(); !why.empty()) GTEST_SKIP() << why;
     if (::getpwnam("nobody") == nullptr) GTEST_SKIP() << "there is no user nobody for the deliveries to run as";
+    if (!test::exists(kDebianMasterCf)) GTEST_SKIP() << "no " << kDebianMasterCf << ": this is no Debian's Postfix";
     SendBoard::SetUp();
   }
 
-  // Postfix: the board's domain through ptk-receive as nobody, example.org
-  // into the Maildir mail/pat/ as nobody.
+  // Postfix as docs/mail-server.md sets it up, the board's domain through
+  // ptk-receive as nobody, and example.org into the Maildir mail/pat/ as
+  // nobody.
   void start() {
     const passwd nobody = *::getpwnam("nobody");
     ASSERT_EQ(::chmod(dir_.path.c_str(), 0755), 0);
@@ -61,20 +67,30 @@ class PostfixRoundTrip : public SendBoard {
     ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
     board::make_dir(dir_ / "mail");
     for (const char* d : {"NETMAIL", "DATA", "mail"}) give_to(dir_ / d, nobody);
-    const std::string ids = std::to_string(nobody.pw_uid);
-    postfix_.emplace(test::PostfixSetup{
-        dir_ / "postfix", kDomain, nobody.pw_name, program + " --board " + dir_.path + " -f ${sender} -- ${recipient}",
+    postfix_.emplace(dir_ / "postfix");
+    const std::string page = test::doc_page("mail-server.md");
+    const std::string master_cf =
+        test::slurp(kDebianMasterCf) +
+        test::in_place_of(test::doc_block(page, "postfix master.cf"),
+                          {{"/usr/bin/ptk-receive --drive C=/srv/bbs/c --board /srv/bbs/c/WWIV", program + " --board " + dir_.path},
+                           {"user=bbs", "user=nobody"}});
+    const std::string main_cf =
+        test::in_place_of(test::doc_block(page, "postfix main.cf for a new Postfix"),
+                          {{"/var/log/postfix.log", postfix_->log_file()}}) +
+        test::doc_block(page, "postfix main.cf") +
         "virtual_mailbox_domains = example.org\n"
         "virtual_mailbox_base = " + dir_ / "mail" + "\n"
         "virtual_mailbox_maps = inline:{ pat@example.org=pat/ }\n"
-        "virtual_uid_maps = static:" + ids + "\nvirtual_gid_maps = static:" + std::to_string(nobody.pw_gid) + "\n"
-        "virtual_minimum_uid = 1\n",
-        "virtual unix - n n - - virtual\n"});
-    ASSERT_TRUE(postfix_->start());
+        "virtual_uid_maps = static:" + std::to_string(nobody.pw_uid) + "\n"
+        "virtual_gid_maps = static:" + std::to_string(nobody.pw_gid) + "\n"
+        "virtual_minimum_uid = 1\n";
+    const std::string commands = test::in_place_of(test::doc_block(page, "postfix start"),
+                                                   {{"postfix ", "postfix -c " + postfix_->conf() + " "}});
+    ASSERT_TRUE(postfix_->start(main_cf, master_cf, commands));
   }
 
   test::Child with_postfix(test::Child c) const {
-    c.env.push_back("MAIL_CONFIG=" + postfix_->config_dir());
+    c.env.push_back("MAIL_CONFIG=" + postfix_->conf());
     c.deadline_ms = 30000;
     return c;
   }

@@ -9,9 +9,27 @@
 namespace wintest {
 namespace {
 
+// `arg` in double quotes as the C runtime reads them back: a quote in it
+// and the backslashes before a quote (its own, or the closing one) doubled
+// or escaped, so that "C:\DATA\" stays C:\DATA\.
+std::string quoted(const std::string& arg) {
+  std::string q = "\"";
+  std::size_t backslashes = 0;
+  for (const char c : arg) {
+    if (c == '\\') {
+      ++backslashes;
+      continue;
+    }
+    q.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+    backslashes = 0;
+    q += c;
+  }
+  return q.append(2 * backslashes, '\\') + "\"";
+}
+
 std::string command_line(const std::string& exe, const std::vector<std::string>& args) {
-  std::string line = "\"" + exe + "\"";
-  for (const std::string& a : args) line += " \"" + a + "\"";
+  std::string line = quoted(exe);
+  for (const std::string& a : args) line += " " + quoted(a);
   return line;
 }
 

@@ -28,8 +28,12 @@ namespace {
 // and end the file at a Ctrl-Z.
 constexpr int kOpenFlags = O_RDONLY | O_BINARY;
 int lstat(const char* path, struct stat* st) { return ::stat(path, st); }  // no links to keep apart
+// The host's separator, put between a directory and INTERNET.DAT; Windows
+// takes '/' too, so a directory given with either needs none added.
+constexpr char kSeparator = '\\';
 #else
 constexpr int kOpenFlags = O_RDONLY | O_CLOEXEC;
+constexpr char kSeparator = '/';
 #endif
 
 constexpr int kWhole = 0;
@@ -79,7 +83,8 @@ bool emit(const std::string& text) {
 
 // INTERNET.DAT in `dir`, found case-blind as the tosser finds it.
 std::string dat_in(const std::string& dir) {
-  std::string path = dir.empty() ? "INTERNET.DAT" : dir + (dir.back() == '/' ? "" : "/") + "INTERNET.DAT";
+  const bool ended = !dir.empty() && (dir.back() == '/' || dir.back() == kSeparator);
+  std::string path = dir.empty() ? "INTERNET.DAT" : dir + (ended ? "" : std::string(1, kSeparator)) + "INTERNET.DAT";
   (void)dos::exact_then_case_blind(path, [](const std::string& name) -> dos::Result<int> {
     struct stat st;
     if (lstat(name.c_str(), &st) != 0) return dos::last_error();

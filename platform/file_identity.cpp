@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: Apache-2.0
+// The identity of a file named by DOS path text, the same on every host;
+// what stands for it is the host's (file_identity_posix.cpp,
+// file_identity_windows.cpp).
+#include "platform/dos_path.h"
+#include "platform/file_identity_host.h"
+
+namespace dos {
+
+Result<Identity> identity_of(const char* dos_path) {
+  Result<std::string> host = host_path(dos_path);
+  if (!host) return host.status();
+  if (host->empty()) host->push_back('.');
+  return identity_of_host(*host);
+}
+
+}  // namespace dos

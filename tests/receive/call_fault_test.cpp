@@ -1,0 +1,155 @@
+// SPDX-License-Identifier: Apache-2.0
+// One system call of a delivery failing at a time, made to fail for real
+// by strace's fault injection: a read of USER.LST, PTK.CFG or the spooled
+// mail, the listing of the netmail directory, the naming of one of several
+// messages.  Whatever fails, the mail server hears 75 and keeps the mail,
+// and the board holds either every message of the delivery, whole, or
+// none of them.
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "tests/receive/receive_fixture.h"
+#include "tests/test_support.h"
+#include "tools/board_maker.h"
+
+namespace {
+
+using namespace receive_test;
+
+class CallFault : public ReceiveFault {
+ protected:
+  void SetUp() override {
+    ReceiveFault::SetUp();
+    strace_ = test::find_program("strace");
+  }
+  // One delivery under strace: `inject` fails the calls it names on the
+  // files of `paths` (each given as the program names it and whole).
+  test::Outcome receive_failing(const std::vector<std::string>& paths, const std::vector<std::string>& inject,
+                                const std::vector<std::string>& recipients = {"sysop@bbs.example"},
+                                const std::vector<std::string>& options = {}) {
+    test::Child c = child();
+    c.args = {"-f", "-qq", "-o", "/dev/null"};
+    for (const std::string& p : paths) {
+      c.args.insert(c.args.end(), {"-P", p});
+      if (!p.starts_with("/")) c.args.insert(c.args.end(), {"-P", dir_ / p});
+    }
+    for (const std::string& i : inject) c.args.insert(c.args.end(), {"-e", "inject=" + i});
+    c.args.insert(c.args.end(), {"--", kReceive});
+    c.args.insert(c.args.end(), options.begin(), options.end());
+    c.args.push_back("--");
+    c.args.insert(c.args.end(), recipients.begin(), recipients.end());
+    // LeakSanitizer cannot work under a tracer.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    c.env = {std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0"};
+    test::Outcome o = test::run_program(strace_, c);
+    EXPECT_EQ(o.out, "");
+    // strace's own note on each relative path it was given.
+    for (std::size_t at; (at = o.err.find("strace: Requested path ")) != std::string::npos;)
+      o.err.erase(at, o.err.find('\n', at) + 1 - at);
+    return o;
+  }
+  std::string strace_;
+};
+
+#define NEED_STRACE() \
+  if (strace_.empty()) GTEST_SKIP() << "strace is not installed"
+
+// Each fault of the board's files is the board's trouble: 75, the file and
+// the directory named with the system's reason, and no message made.
+TEST_F(CallFault, ABoardFileThatCannotBeReadMakesTheMailWait) {
+  NEED_STRACE();
+  put_message("2.MSG");
+  put_message("5.MSG");
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string inject;
+    std::string recipient;
+    std::string said;  // in the line on standard error
+  } cases[] = {
+      {"USER.LST not opened", "DATA/USER.LST", "openat:error=EACCES", "sysop@bbs.example",
+       "cannot read USER.LST in DATA\\ (" + dir_ / "DATA): Permission denied"},
+      {"USER.LST not opened, for a user number", "DATA/USER.LST", "openat:error=EMFILE", "1@bbs.example",
+       "cannot read USER.LST in DATA\\ (" + dir_ / "DATA): Too many open files"},
+      {"USER.LST not read", "DATA/USER.LST", "read:error=EIO", "dark.star@bbs.example",
+       "cannot read USER.LST in DATA\\ (" + dir_ / "DATA): Input/output error"},
+      {"USER.LST not measured, for a user number", "DATA/USER.LST", "newfstatat:error=EIO", "2@bbs.example",
+       "Input/output error"},
+      {"USER.LST's record not read, for a user number", "DATA/USER.LST", "pread64:error=EIO", "2@bbs.example",
+       "cannot read USER.LST in DATA\\ (" + dir_ / "DATA): Input/output error"},
+      {"PTK.CFG not opened", "PTK.CFG", "openat:error=EACCES", "sysop@bbs.example", "PTK.CFG in " + dir_.path},
+      {"PTK.CFG not read", "PTK.CFG", "read:error=EIO", "sysop@bbs.example", "PTK.CFG in " + dir_.path},
+      {"the netmail directory not opened for its listing", "NETMAIL", "openat:error=EMFILE:when=1",
+       "sysop@bbs.example", "cannot list the netmail directory: Too many open files"},
+      {"the netmail directory's listing not read", "NETMAIL", "getdents64:error=EIO", "sysop@bbs.example",
+       "cannot list the netmail directory: Input/output error"},
+  };
+  for (const Case& k : cases) {
+    const test::Outcome o = receive_failing({k.path}, {k.inject}, {k.recipient});
+    EXPECT_EQ(o.status, 75) << k.what << ": " << o.err;
+    EXPECT_NE(o.err.find(k.said), std::string::npos) << k.what << ": " << o.err;
+    EXPECT_EQ(netmail(), (std::vector<std::string>{"2.MSG", "5.MSG"})) << k.what;
+  }
+  // Mended, the retry goes one past the highest.
+  const test::Outcome o = receive_failing({"DATA/USER.LST"}, {"read:error=EIO:when=99"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(netmail(), (std::vector<std::string>{"2.MSG", "5.MSG", "6.MSG"}));
+}
+
+// A mail for two users whose second message cannot be named: the first,
+// named already, is taken back, so the retry makes no second copy of it.
+// When even that fails, the line says which message will come again.
+TEST_F(CallFault, SeveralRecipientsAllOrNothing) {
+  NEED_STRACE();
+  const std::vector<std::string> both = {"sysop@bbs.example dark.star@bbs.example"};
+  test::Outcome o = receive_failing({"NETMAIL/2.MSG"}, {"link:error=EIO"}, both);
+  EXPECT_EQ(o.status, 75) << o.err;
+  EXPECT_NE(o.err.find("cannot write the messages into NETMAIL\\"), std::string::npos) << o.err;
+  EXPECT_EQ(netmail(), std::vector<std::string>{});
+
+  o = receive_failing({"NETMAIL/1.MSG", "NETMAIL/2.MSG"}, {"link:error=EIO:when=2", "unlink:error=EIO"}, both);
+  EXPECT_EQ(o.status, 75) << o.err;
+  EXPECT_NE(o.err.find("1.MSG could not be taken back and will come again"), std::string::npos) << o.err;
+  EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"});
+  EXPECT_TRUE(whole_message(test::slurp(dir_ / "NETMAIL/1.MSG"), "Hello from the Internet."));
+}
+
+// Every read of the spooled mail failing in turn, from the parser's first
+// to the last read of its attachment: each is 75 and no message, and the
+// one run in which no read fails delivers the whole message.
+TEST_F(CallFault, AReadOfTheMailThatFailsIsNeverItsEnd) {
+  NEED_STRACE();
+  std::string attachment;
+  for (int i = 0; i < 3000; ++i) attachment += "QUJDREVGR0hJSktMTU5PUFFSU1RVVldYWVow\n";
+  put_mail(kMailer.substr(0, kMailer.size() - 1) +
+           "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=B\n\n--B\nContent-Type: text/plain\n\n" +
+           big_body(60000, "END OF THE TEXT") + "--B\nContent-Type: application/octet-stream; name=a.bin\n"
+           "Content-Transfer-Encoding: base64\n\n" + attachment + "--B\nContent-Type: text/plain\n\nTHE LAST PART\n--B--\n");
+  const test::Outcome clean = receive(child({"--max-text", "1000000"}));
+  ASSERT_EQ(clean.status, 0) << clean.err;
+  const std::string reference = test::slurp(dir_ / "NETMAIL/1.MSG");
+  ASSERT_TRUE(whole_message(reference, "THE LAST PART"));
+  ASSERT_NE(reference.find("[attachment: a.bin, application/octet-stream, 79 KB, not delivered]"), std::string::npos);
+  ::unlink((dir_ / "NETMAIL/1.MSG").c_str());
+
+  int failed = 0;
+  for (int n = 1; n < 500; ++n) {
+    const test::Outcome o = receive_failing({dir_ / "mail"}, {"read:error=EIO:when=" + std::to_string(n)},
+                                            {"sysop@bbs.example"}, {"--max-text", "1000000"});
+    if (o.status == 0) {
+      EXPECT_EQ(o.err, "");
+      EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"}) << "read " << n;
+      EXPECT_TRUE(test::same_bytes(test::slurp(dir_ / "NETMAIL/1.MSG"), reference)) << "read " << n;
+      break;
+    }
+    ++failed;
+    EXPECT_EQ(o.status, 75) << "read " << n << ": " << o.err;
+    EXPECT_EQ(o.err, "ptk-receive: cannot read the mail: Input/output error\n") << "read " << n;
+    ASSERT_EQ(netmail(), std::vector<std::string>{}) << "read " << n;
+  }
+  EXPECT_GT(failed, 10) << "the mail is read in that many pieces";
+  EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"}) << "no run without a failed read";
+}
+
+}  // namespace
