@@ -8,7 +8,7 @@
 #include "common/path_text.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
-#include "platform/new_file.h"
+#include "platform/posix/new_file.h"
 
 namespace netmail {
 

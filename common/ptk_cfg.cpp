@@ -30,6 +30,9 @@ dos::Result<Config> load_config() {
   c.USER_REC_LEN = decimal::to_int16(temp);
   read_value(*in, temp);
   c.MAXUSERS = decimal::to_int16(temp);
+  // A read that failed ended its value as the end of the file would: the
+  // values are not the file's, so none is used.
+  if (!in->status()) return in->status();
   return c;
 }
 

@@ -50,7 +50,8 @@ dos::Result<dos::File> open_cfg();
 bool read_value(dos::File& f, char* value);
 
 // Reads PTK.CFG the tosser's way, one read_value() per line in file order.
-// Fails only when the file cannot be opened.
+// Fails when the file cannot be opened (absent: dos::absent() of the
+// Status holds) or when a read of it fails; the values are then never used.
 dos::Result<Config> load_config();
 
 // Cuts a text at its first CR or LF.

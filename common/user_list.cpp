@@ -48,6 +48,10 @@ dos::Result<userrec> read_userrec(const cfg::Config& c, std::int16_t unum) {
   return decode_userrec(bytes);
 }
 
+bool has_user(const cfg::Config& c, std::int16_t unum) {
+  return unum >= 1 && unum < c.MAXUSERS && read_userrec(c, unum).ok();
+}
+
 dos::Result<Found> find_user(const cfg::Config& c, const char* touser, Watch& watch) {
   const std::int16_t number = decimal::to_int16(touser);
   if (number != 0) return Found{number, {}};

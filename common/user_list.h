@@ -39,6 +39,9 @@ userrec decode_userrec(const std::uint8_t* bytes);
 // The userrec of user `unum` in USER.LST, read anew.
 dos::Result<userrec> read_userrec(const cfg::Config& c, std::int16_t unum);
 
+// Whether USER.LST holds a record for user `unum` (1 to MAXUSERS - 1).
+bool has_user(const cfg::Config& c, std::int16_t unum);
+
 // What a caller sees of a search as it goes (the tosser shows it at its
 // debug levels).  examined() is called for every record only when
 // wants_records() says so.

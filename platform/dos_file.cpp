@@ -2,7 +2,7 @@
 // The byte stream of a file in DOS text or binary mode, the same on every
 // host: the buffer, the text-mode rules and the line reads.  Opening,
 // writing and the operations on whole files are the host's
-// (dos_file_posix.cpp, dos_file_windows.cpp).
+// (posix/dos_file.cpp, windows/dos_file.cpp).
 #include "platform/dos_file.h"
 
 namespace dos {

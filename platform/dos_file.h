@@ -22,10 +22,16 @@ enum class Mode { text, binary };
 
 class SequentialReader;
 
-// A read lease on a file open for reading: the system grants one only while
-// no process has the file open for writing, and tells us (SIGIO) when one
-// opens it for writing while we hold it; that opener then waits until we
-// give the lease up, or the system's lease-break-time has passed.
+// A read lease on a file open for reading: granted only while no process
+// has the file open for writing, and while it holds, no writer gets at the
+// file unseen.
+// .. note:: On Linux it is F_SETLEASE: the system tells us (SIGIO) when a
+//    process opens the file for writing while we hold it, broken() then
+//    says so, and that opener waits until we give the lease up or the
+//    system's lease-break-time has passed.  On Windows the file is open
+//    denying write sharing for as long as it is open, so no writer can open
+//    it at all: the lease holds until the file is closed and is never
+//    broken; a writer that had it first shows as a sharing violation.
 class [[nodiscard]] Lease {
  public:
   Lease(Lease&& other) noexcept : fd_(other.fd_), breaks_(other.breaks_) { other.fd_ = -1; }
@@ -50,16 +56,19 @@ class [[nodiscard]] Lease {
 // An exclusive lock, held until the guard goes.
 class [[nodiscard]] Lock {
  public:
-  Lock(Lock&& other) noexcept : fd_(other.fd_), owned_(other.owned_) { other.fd_ = -1; }
+  Lock(Lock&& other) noexcept : handle_(other.handle_), run_lock_(other.run_lock_) { other.handle_ = -1; }
   Lock& operator=(Lock&&) = delete;
   ~Lock();
 
  private:
   friend class File;
   friend Result<Lock> lock_directory_of(const char* file);
-  Lock(std::intptr_t fd, bool owned) : fd_(fd), owned_(owned) {}
-  std::intptr_t fd_;  // the host's handle: a descriptor, or on Windows a HANDLE
-  bool owned_;        // the handle is the lock's own, closed with it
+  Lock(std::intptr_t handle, bool run_lock) : handle_(handle), run_lock_(run_lock) {}
+  // What holds the lock: the locked file's descriptor, or the run lock's
+  // own handle.  .. note:: On Linux the run lock's is a descriptor of the
+  // netmail directory; on Windows it is a HANDLE of its mutex.
+  std::intptr_t handle_;
+  bool run_lock_;  // the run lock (lock_directory_of), whose handle goes with it
 };
 
 class File {
@@ -126,7 +135,7 @@ class File {
   // A read lease on the file, opened for reading only: refused as
   // being_written() while a process has it open for writing, and otherwise
   // where the file system has no leases, the file is another user's or
-  // leases are turned off; refused too until guard_leases() has been
+  // leases are turned off; refused too until guard_leases() (process.h) has been
   // called.  The lease is given up before the file is closed.
   Result<Lease> lease();
 
@@ -184,10 +193,6 @@ Status may_append(const char* dos_path);
 
 // Whether a refused File::lease() found the file open for writing.
 bool being_written(const Status& why);
-
-// Has a lease break (SIGIO, whose default ends the process) noted for
-// Lease::broken() instead.
-Status guard_leases();
 
 // Whether a failed open found no such file (or no such directory on the way).
 bool absent(const Status& why);

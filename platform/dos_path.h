@@ -1,11 +1,17 @@
 // SPDX-License-Identifier: Apache-2.0
-// DOS path text on a Linux host.
+// DOS path text on the host.
 //
 // A board keeps its files under DOS names: "C:\FD\NETMAIL\7.MSG".  Here the
-// drive letter names a host directory (the environment variable PTK_DRIVE_C
-// for drive C:), '\' and '/' both separate names, and names are case-blind:
-// where the exact name is absent, a name that differs only in the case of
-// A-Z is taken.  A drive without its variable holds no files.
+// drive letter names a host directory (--drive C=DIR, or the environment
+// variable PTK_DRIVE_C for drive C:), '\' and '/' both separate names, and
+// names are case-blind: where the exact name is absent, a name that differs
+// only in the case of A-Z is taken, and an existing file is used under the
+// name it has.
+// .. note:: On Linux a drive that nothing maps holds no files, and the
+//    case-blind lookup lists each directory once per run and keeps the
+//    listing.  On Windows a drive that nothing maps is Windows' own drive of
+//    that letter, and the file system matches names without regard to case
+//    itself: nothing is listed.
 #pragma once
 
 #include <cerrno>
@@ -36,8 +42,10 @@ Result<std::string> host_path(const char* dos_path);
 
 // When `host` is absent under its exact name, the name of an existing entry
 // of its directory that differs from it only in the case of A-Z; ENOENT
-// when there is none.  Each directory is listed once per run; later
-// lookups use that listing.
+// when there is none.
+// .. note:: On Linux each directory is listed once per run and later
+//    lookups use that listing; on Windows, where the file system has found
+//    such a name already, this is always ENOENT.
 Result<std::string> case_match(const std::string& host);
 
 // Whether DOS directory text `dos_dir` (empty: the current directory)
@@ -75,7 +83,7 @@ void note_removed(const std::string& host);
 Status enter_directory(const char* host_dir);
 
 // Drops every listing and resolved directory (for tests that change the tree
-// behind the program's back).
+// behind the program's back).  .. note:: On Windows there is nothing to drop.
 void forget_listings();
 
 }  // namespace dos

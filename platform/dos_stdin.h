@@ -22,15 +22,6 @@
 
 namespace dos {
 
-// Makes the signals that end a program (SIGINT, SIGTERM, SIGHUP, SIGQUIT)
-// put the terminal's settings back first when they arrive in the middle of
-// a read, and SIGTSTP stop with the terminal as the shell knows it; a
-// program that reads lines calls it once at its start.  A signal that is
-// ignored or handled already stays as it is.  On Windows, Ctrl-C and
-// Ctrl-Break put the console's input mode back.  The Status names what
-// could not be set.
-Status restore_terminal_on_signals();
-
 // Reads one line into `line` (`size` bytes, at least 1): the bytes before the
 // line's LF, never more than size - 1 of them, then a NUL.  The rest of a
 // longer line is read and dropped.  The LF is not stored.

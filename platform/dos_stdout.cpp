@@ -13,6 +13,7 @@
 
 #include "platform/stdout_host.h"
 #include "platform/text_mode.h"
+#include "platform/process.h"
 
 namespace dos {
 

@@ -53,12 +53,8 @@ void out_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void out_vprintf(const char* format, va_list ap) __attribute__((format(printf, 1, 0)));
 
 // Writes out what is held.  Called by the console layer, and at exit
-// once flush_at_exit() has been called.
+// once flush_at_exit() (process.h) has been called.
 void out_flush();
-
-// Makes the program's end, by return from main or by exit(), write out
-// what is held; a program calls it once at its start.
-Status flush_at_exit();
 
 // Whether standard output is a terminal.
 bool out_is_terminal();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // Drive letters: mapped for the run by --drive, else by the environment.
-#include "platform/drives.h"
+#include "platform/drives_host.h"
 
 #include <cstdlib>
 #include <string>

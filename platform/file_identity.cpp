@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The identity of a file named by DOS path text, the same on every host;
-// what stands for it is the host's (file_identity_posix.cpp,
-// file_identity_windows.cpp).
+// what stands for it is the host's (posix/file_identity.cpp,
+// windows/file_identity.cpp).
 #include "platform/dos_path.h"
 #include "platform/file_identity_host.h"
 

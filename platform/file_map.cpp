@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 // The mapping as both hosts keep it: its view mapped anew as the file
 // grows, the pages passed given back, the view the guard watches.  Each
-// host makes and ends its views (file_map_posix.cpp, file_map_windows.cpp).
+// host makes and ends its views (posix/file_map.cpp, windows/file_map.cpp).
 #include "platform/file_map.h"
 
 #include <cerrno>

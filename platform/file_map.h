@@ -16,7 +16,7 @@
 // whether the file still holds what it read.
 //
 // On Windows the guard is a handler of the in-page error, and Windows
-// itself refuses to shorten a mapped file (file_map_windows.cpp).  The
+// itself refuses to shorten a mapped file (windows/file_map.cpp).  The
 // mapping is one half of SequentialReader, which is what the rest of the
 // tree uses.
 #pragma once

@@ -3,7 +3,7 @@
 // records does (USER.LST, passed over from its start for every lookup).
 //
 // An ordinary file is read through a mapping (file_map.h) where that is
-// the cheaper (guard_mappings()): only the bytes asked for are touched, and
+// the cheaper (guard_mappings(), process.h): only the bytes asked for are touched, and
 // the kernel's pages are used in place, which halves a lookup on a big
 // board against block reads on Linux.  Anything else (a pipe, say, or any
 // file on Windows) is read in large blocks, in order, without a seek, so it
@@ -16,27 +16,10 @@
 
 #include "platform/dos_file.h"
 #include "platform/file_map.h"
+#include "platform/process.h"
 #include "platform/status.h"
 
 namespace dos {
-
-// Which files are read through a mapping once guard_mappings() is called.
-enum class Mapping {
-  // Where that is the cheaper: every regular file on Linux, where a mapped
-  // pass costs half as much as block reads on a big board; none on Windows,
-  // where it costs no less and a mapped file cannot be shortened by anyone
-  // while it is mapped, the board's own rewrite of USER.LST included.
-  where_cheaper,
-  // Every regular file, on both hosts (to measure it, and to test it).
-  always,
-};
-
-// Installs the handler that keeps a file shortened under its mapping from
-// ending the program (SIGBUS on Linux, an in-page error on Windows), for
-// the whole process, and says which files are mapped from then on; a
-// program calls it once at its start.  Until then every file is read in
-// blocks.
-Status guard_mappings(Mapping use = Mapping::where_cheaper);
 
 class SequentialReader {
  public:

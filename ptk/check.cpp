@@ -8,7 +8,10 @@
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/dos_stdout.h"
-#include "ptk/config_check.h"
+#include "common/netmail_layout.h"
+#include "common/user_list_shape.h"
+#include "ptk/accept_config.h"
+#include "ptk/cfg_mistakes.h"
 #include "common/path_text.h"
 #include "ptk/run.h"
 #include "ptk/stopped_run.h"
@@ -49,7 +52,25 @@ std::string text_of(const std::uint8_t* field, std::size_t width) {
   return std::string(reinterpret_cast<const char*>(field), n);
 }
 
-void tell_user_list(const cfg::Config& c) {
+// "1 whole record", "3 whole records".
+std::string whole_records(unsigned long long n) {
+  return std::to_string(n) + (n == 1 ? " whole record" : " whole records");
+}
+
+// What the list shows of its record length.
+void tell_shape(const users::Shape& s) {
+  if (!s.read) return;
+  out_printf("  record starts at %d bytes: %u of the first %u hold an alias and a real name as the board writes them\n",
+             s.configured, s.at_configured.aliases, s.at_configured.sampled);
+  if (s.likely != 0 && s.likely != s.configured)
+    out_printf("  record starts at %d bytes (its size is %s of them): %u of the first %u do\n", s.likely,
+               whole_records(s.size / static_cast<std::uint64_t>(s.likely)).c_str(), s.at_likely.aliases,
+               s.at_likely.sampled);
+  out_printf("  record 0 %s\n", s.record0_empty ? "is empty, as the board keeps it" : "holds data");
+  if (s.misfit) out_printf("  warning: %s\n", users::misfit_text(s).c_str());
+}
+
+void tell_user_list(const cfg::Config& c, const users::Shape& shape) {
   char path[cfg::kValueSize];
   cfg::form_path(path, sizeof path, c.data_dir, "USER.LST");
   dos::Result<dos::File> list = dos::open_read(path, dos::Mode::binary);
@@ -66,9 +87,11 @@ void tell_user_list(const cfg::Config& c) {
   }
   const auto reclen = static_cast<std::uint64_t>(c.USER_REC_LEN);
   const std::uint64_t records = *size / reclen;
-  out_printf("USER.LST %s: %llu bytes, %llu whole records of %d bytes (record 0 and users 1 to %lld)\n",
-             list->host().c_str(), static_cast<unsigned long long>(*size), static_cast<unsigned long long>(records),
-             c.USER_REC_LEN, static_cast<long long>(records) - 1);
+  const std::string users_in = records == 0 ? "not even record 0"
+                               : records == 1 ? "record 0 only"
+                                              : "record 0 and users 1 to " + std::to_string(records - 1);
+  out_printf("USER.LST %s: %llu bytes, %s of %d bytes (%s)\n", list->host().c_str(),
+             static_cast<unsigned long long>(*size), whole_records(records).c_str(), c.USER_REC_LEN, users_in.c_str());
   if (records > 0 && records - 1 > static_cast<std::uint64_t>(c.MAXUSERS - 1))
     out_printf("  a run looks at users 1 to %d only (MAXUSERS %d)\n", c.MAXUSERS - 1, c.MAXUSERS);
   else
@@ -76,6 +99,17 @@ void tell_user_list(const cfg::Config& c) {
   if (*size % reclen != 0)
     out_printf("  warning: its size is not a multiple of USER_REC_LEN %d: is the record length right?\n",
                c.USER_REC_LEN);
+  tell_shape(shape);
+}
+
+// Whether the gateway's way would show a reader the kludges of the open
+// message `in` (see gateway_shows_kludges).
+bool gateway_shows(const dos::File& in) {
+  const dos::Result<std::uint64_t> size = in.size();
+  if (!size || *size <= netmail::kHeaderSize) return false;
+  std::string text(static_cast<std::size_t>(*size - netmail::kHeaderSize), '\0');
+  if (!in.read_at(netmail::kHeaderSize, text.data(), text.size())) return false;
+  return gateway_shows_kludges(text);
 }
 
 void tell_delivery_file(const cfg::Config& c) {
@@ -107,8 +141,8 @@ void tell_delivery_file(const cfg::Config& c) {
     for (const char b : chunk) records += b == '\0';
     at += chunk.size();
   }
-  out_printf("INTERNET.DAT %s: %llu bytes, %lu whole records; %s\n", f->host().c_str(),
-             static_cast<unsigned long long>(*size), records, may.c_str());
+  out_printf("INTERNET.DAT %s: %llu bytes, %s; %s\n", f->host().c_str(), static_cast<unsigned long long>(*size),
+             whole_records(records).c_str(), may.c_str());
   if (*whole < *size)
     out_printf("  it ends in %llu bytes of a record from a run that was stopped: the next run cuts them off\n",
                static_cast<unsigned long long>(*size - *whole));
@@ -139,6 +173,7 @@ int check(cfg::Config c, TextMode text) {
   out_printf("  BBS name            %s\n", shown(c.BBS_NAME).c_str());
   out_printf("  user record length  %d\n", c.USER_REC_LEN);
   out_printf("  maximum users       %d\n", c.MAXUSERS);
+  for (const std::string& mistake : cfg_mistakes()) out_printf("  %s\n", mistake.c_str());
 
   cfg::Config cut = c;
   cfg::cut_line_end(cut.netmail_dir);
@@ -149,13 +184,14 @@ int check(cfg::Config c, TextMode text) {
     out_printf("\nA run would refuse this configuration.\n");
     return 1;
   }
-  tell_user_list(c);
+  const users::Shape shape = users::look_at_list(c);
+  tell_user_list(c, shape);
   tell_delivery_file(c);
   const std::int16_t stopped = tell_stopped_run(c);
 
   unsigned long delivered = 0, staying = 0;
   bool told_leases = false;
-  bool tossers = false;  // a message whose text begins with a kludge
+  bool tossers = false;  // a message whose kludges a run would deliver
   for (std::int16_t x = 1; x < c.MAX_SEARCH; ++x) {
     char fn[cfg::kValueSize];
     message_path(c, x, fn);
@@ -182,13 +218,14 @@ int check(cfg::Config c, TextMode text) {
       out_printf("Leases cannot be had on the messages (%s): a run cannot tell one still being written\n",
                  lease.status().reason().c_str());
     }
-    const dos::Result<Verdict> v = judge(c, 0, *in);
+    // The listing tells of USER.LST once, above; the lookup stays quiet.
+    const dos::Result<Verdict> v = judge(c, 0, *in, Search{.by_name = !shape.misfit, .tell_list = false});
     if (!v) {
       ++staying;
       out_printf("%d.MSG stays: cannot be read: %s\n", x, v.status().reason().c_str());
       continue;
     }
-    tossers = tossers || in->get_byte() == 0x01;  // byte 190
+    tossers = tossers || gateway_shows(*in);
     std::string fate;
     switch (v->kind) {
       case Verdict::Kind::deliver: {
@@ -202,17 +239,22 @@ int check(cfg::Config c, TextMode text) {
       }
       case Verdict::Kind::nobody:
         ++staying;
-        fate = "stays: nobody of that name";
+        fate = shape.misfit ? "stays: nothing goes by name while USER_REC_LEN does not fit USER.LST"
+                            : "stays: nobody of that name";
         break;
       case Verdict::Kind::cannot_carry:
         ++staying;
-        fate = "stays: user number " + std::to_string(v->unum) + ", which INTERNET.DAT cannot carry";
+        fate = users::has_user(c, v->unum)
+                   ? "stays: user number " + std::to_string(v->unum) + ", which INTERNET.DAT cannot carry"
+                   : "stays: USER.LST has no user number " + std::to_string(v->unum) +
+                         " (nor could INTERNET.DAT carry that number)";
         break;
     }
-    out_printf("%d.MSG from %s to %s: %s\n", x, v->from, v->buffer, fate.c_str());
+    out_printf("%d.MSG from %s to %s: %s\n", x, v->from, v->addressee, fate.c_str());
   }
-  if (const long past = messages_from(c.netmail_dir, c.MAX_SEARCH); past > 0)
-    out_printf("%ld message(s) numbered %d or above, past the maximum search threshold, are never tried\n", past,
+  // As in a run, a directory that cannot be listed has nothing counted.
+  if (const dos::Result<long> past = messages_from(c.netmail_dir, c.MAX_SEARCH); past && *past > 0)
+    out_printf("%ld message(s) numbered %d or above, past the maximum search threshold, are never tried\n", *past,
                c.MAX_SEARCH);
   if (tossers && text == TextMode::gateway)
     out_printf("these look like a FidoNet tosser's netmail: run PTK with --text=fido\n");

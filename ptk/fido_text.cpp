@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "common/netmail_layout.h"
 #include "platform/charset.h"
 #include "platform/text_mode.h"
 #include "ptk/put_record.h"
@@ -14,6 +15,7 @@ namespace {
 constexpr char kKludge = '\x01';
 constexpr std::string_view kChrs = "\x01" "CHRS:";
 constexpr std::string_view kSeenBy = "SEEN-BY:";
+constexpr std::string_view kPath = "PATH:";
 
 bool same_letters(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -67,6 +69,26 @@ std::string in_cp437(std::string_view text, const std::string& charset) {
   if (charset.empty()) return std::string(text);
   dos::Result<std::string> converted = dos::to_cp437(text, charset.c_str());
   return converted ? std::move(*converted) : std::string(text);
+}
+
+bool gateway_shows_kludges(std::string_view message) {
+  constexpr std::size_t kSkipped = netmail::kTextSkip;
+  if (message.size() <= kSkipped) return false;
+  const auto line_end = [](char c) { return c == '\r' || c == '\n'; };
+  // The line the skip ends in, when it goes on past the skip.
+  std::size_t start = kSkipped;
+  while (start > 0 && !line_end(message[start - 1])) --start;
+  if (start < kSkipped && message[start] == kKludge && message[kSkipped - 1] != ' ' &&
+      !line_end(message[kSkipped]))
+    return true;
+  for (std::size_t at = kSkipped; at < message.size(); ++at) {
+    if (at > kSkipped || start == kSkipped) {
+      const std::string_view line = message.substr(at);
+      if (line.starts_with(kKludge) || line.starts_with(kSeenBy) || line.starts_with(kPath)) return true;
+    }
+    while (at < message.size() && !line_end(message[at])) ++at;
+  }
+  return false;
 }
 
 FidoText fido_text(std::string_view message) {

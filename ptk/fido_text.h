@@ -29,6 +29,14 @@ struct FidoText {
 // The record text of a message whose bytes from offset 190 on are `message`.
 FidoText fido_text(std::string_view message);
 
+// Whether the gateway's way of carrying the text of `message` (its bytes
+// from offset 190 on), which skips 28 bytes, would show a reader what is
+// not for him: a line after the skip that is a kludge (0x01 first), a
+// SEEN-BY: or a PATH: line, or the rest of a kludge line that the skip
+// cuts in the middle of a word.  A gateway's opening of 28 bytes (a PID
+// line, say, or kludges padded with blanks) shows nothing.
+bool gateway_shows_kludges(std::string_view message);
+
 // The host's name of the character set that a ^ACHRS kludge names
 // ("LATIN-1" is "ISO-8859-1"), or empty when its bytes are CP437 already
 // or the name is not one we know.

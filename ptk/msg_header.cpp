@@ -5,6 +5,8 @@
 
 namespace ptk {
 
+using namespace netmail;  // the offsets, read here only
+
 msgheader decode_header(const std::uint8_t (&bytes)[kHeaderSize], std::size_t available) {
   msgheader h;
   std::memcpy(h.fromUser, bytes + kFromUserOffset, kFromUserLen);

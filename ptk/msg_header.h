@@ -11,7 +11,14 @@
 
 namespace ptk {
 
-using namespace netmail;  // the layout's names, as the tosser reads them
+// The layout's names, as the tosser reads them.
+using netmail::kDateTimeLen;
+using netmail::kFromUserLen;
+using netmail::kHeaderSize;
+using netmail::kSubjectLen;
+using netmail::kTextSkip;
+using netmail::kTextStart;
+using netmail::kToUserLen;
 
 struct msgheader {
   std::uint8_t fromUser[kFromUserLen];

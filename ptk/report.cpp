@@ -18,6 +18,8 @@ void report(const char* format, ...) {
   told = true;
 }
 
+void report_reason(const char* name, const dos::Status& why) { report("\n\r%s: %s\n\r", name, why.reason().c_str()); }
+
 bool reported() { return told; }
 
 }  // namespace ptk

@@ -4,11 +4,17 @@
 // systemd unit fails exactly when something needs a look.
 #pragma once
 
+#include "platform/status.h"
+
 namespace ptk {
 
 // printf into standard output (DOS text mode), and the run has something
 // to report.
 void report(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The line after a refusal about the file `name`, with the system's
+// reason: "\n\rINTERNET.DAT: Permission denied\n\r".
+void report_reason(const char* name, const dos::Status& why);
 
 // Whether report() was called in this run.
 bool reported();

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "common/netmail_layout.h"
+#include "common/path_text.h"
+#include "common/user_list.h"
+#include "common/user_list_shape.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/dos_stdout.h"
 #include "platform/run_lock.h"
 #include "platform/text_mode.h"
-#include "common/path_text.h"
 #include "ptk/blake2b.h"
 #include "ptk/intent_note.h"
 #include "ptk/put_record.h"
@@ -42,19 +44,26 @@ Next still_being_written(std::int16_t debug, std::int16_t x) {
 }
 
 // Message `x`, open in `in`: header, lookup and, for a user, delivery.
+// Without `by_name` only messages to a user number are delivered.
 Next toss_message(const cfg::Config& c, std::int16_t debug, TextMode text, std::int16_t x, dos::File in,
-                  IntentNote& note) {
+                  IntentNote& note, bool by_name) {
   // The message is read under a read lease, which no writer holds it open
   // against and which a writer that opens it meanwhile breaks.  Where leases
   // cannot be had, it is read without.
   dos::Result<dos::Lease> lease = in.lease();
   if (!lease && dos::being_written(lease.status())) return still_being_written(debug, x);
-  const dos::Result<Verdict> v = judge(c, debug, in);
+  const dos::Result<Verdict> v = judge(c, debug, in, Search{.by_name = by_name});
   if (!v) {
     report_unreadable(x, v.status());
     return Next::scan_on;
   }
   if (v->kind == Verdict::Kind::nobody) return Next::scan_on;
+  if (v->kind == Verdict::Kind::cannot_carry && !users::has_user(c, v->unum)) {
+    report("\n\rNETMAIL %d.MSG is for WWIV user number %d, whom USER.LST does not have (nor could INTERNET.DAT "
+           "carry that number): left in place.\n\r",
+           x, v->unum);
+    return Next::scan_on;
+  }
   if (v->kind == Verdict::Kind::cannot_carry) {
     report("\n\rNETMAIL %d.MSG is for WWIV user number %d, which INTERNET.DAT cannot carry: left in place.\n\r", x,
            v->unum);
@@ -67,6 +76,7 @@ Next toss_message(const cfg::Config& c, std::int16_t debug, TextMode text, std::
   dos::Result<dos::File> out = dos::open_append(temp);
   if (!out) {
     report("\n\n\rError Creating/Opening INTERNET.DAT!!!\n\r");
+    report_reason("INTERNET.DAT", out.status());
     return Next::stop;
   }
   const dos::Result<std::string> rec = compose_record(in, v->unum, v->from, text);
@@ -125,9 +135,9 @@ void message_path(const cfg::Config& c, std::int16_t x, char (&fn)[cfg::kValueSi
   cfg::form_path(fn, sizeof fn, c.netmail_dir, buffer, ".MSG");
 }
 
-long messages_from(const char* netmail_dir, std::int16_t from) {
+dos::Result<long> messages_from(const char* netmail_dir, std::int16_t from) {
   const dos::Result<std::vector<std::string>> names = dos::directory_names(netmail_dir);
-  if (!names) return 0;
+  if (!names) return names.status();
   long count = 0;
   for (const std::string& name : *names)
     if (netmail::message_number(name) >= from) ++count;
@@ -150,6 +160,11 @@ int run(const cfg::Config& c, std::int16_t debug, TextMode text) {
   IntentNote note(c, directory);
   if (!complete_stopped_run(c, debug, directory, note)) return 1;
 
+  // A record length that does not fit USER.LST would find a name in
+  // another user's record: no mail goes by name until it is mended.
+  const std::string misfit = users::misfit_of(c);
+  if (!misfit.empty()) report("\n\r%s\n\r", misfit.c_str());
+
   std::int16_t x = 1;
   do {
     message_path(c, x, fn);
@@ -161,14 +176,16 @@ int run(const cfg::Config& c, std::int16_t debug, TextMode text) {
       report("\n\rNETMAIL %d.MSG is not a regular file: left in place.\n\r", x);
     else if (!in && !dos::absent(in.status()))
       report_unreadable(x, in.status());
-    if (in && toss_message(c, debug, text, x, std::move(*in), note) == Next::stop) return 1;
+    if (in && toss_message(c, debug, text, x, std::move(*in), note, misfit.empty()) == Next::stop) return 1;
     ++x;
   } while (x < c.MAX_SEARCH);
 
-  if (const long past = messages_from(c.netmail_dir, c.MAX_SEARCH); past > 0)
+  // A directory that cannot be listed now was searched all the same: the
+  // messages it holds past the threshold are counted by the next run.
+  if (const dos::Result<long> past = messages_from(c.netmail_dir, c.MAX_SEARCH); past && *past > 0)
     report("\n\rNETMAIL holds %ld message(s) numbered %d or above, past the maximum search threshold: raise it in "
            "PTK.CFG.\n\r",
-           past, c.MAX_SEARCH);
+           *past, c.MAX_SEARCH);
   return reported() ? 1 : 0;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "common/ptk_cfg.h"
+#include "platform/status.h"
 #include "ptk/fido_text.h"
 
 namespace ptk {
@@ -20,7 +21,8 @@ int run(const cfg::Config& c, std::int16_t debug, TextMode text = TextMode::gate
 void message_path(const cfg::Config& c, std::int16_t x, char (&fn)[cfg::kValueSize]);
 
 // How many messages the netmail directory holds numbered `from` or above
-// (names n.MSG in any case, n decimal without leading zeros).
-long messages_from(const char* netmail_dir, std::int16_t from);
+// (names n.MSG in any case, n decimal without leading zeros).  Fails when
+// the directory cannot be listed.
+dos::Result<long> messages_from(const char* netmail_dir, std::int16_t from);
 
 }  // namespace ptk

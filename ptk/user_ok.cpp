@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "ptk/user_ok.h"
 
+#include "common/decimal.h"
 #include "common/path_text.h"
 #include "platform/dos_stdout.h"
 #include "ptk/report.h"
@@ -24,18 +25,22 @@ class Shown : public users::Watch {
 
 }  // namespace
 
-std::int16_t user_ok(const cfg::Config& c, std::int16_t debug, const char* touser) {
+std::int16_t user_ok(const cfg::Config& c, std::int16_t debug, const char* touser, Search how) {
+  if (!how.by_name && decimal::to_int16(touser) == 0) return 0;
   Shown shown(debug);
   const dos::Result<users::Found> found = users::find_user(c, touser, shown);
   char path[cfg::kValueSize];
   cfg::form_path(path, sizeof path, c.data_dir, "USER.LST");
   if (!found) {
-    report("\n\r%s (WWIV User File) could NOT be found.\n\r", path);
+    if (how.tell_list) {
+      report("\n\r%s (WWIV User File) could NOT be found.\n\r", path);
+      report_reason("USER.LST", found.status());
+    }
     return 0;
   }
   // A list that fails to read ends the search like its end, but the sysop
   // must hear of it: the message then waits for nothing it can see.
-  if (!found->read)
+  if (!found->read && how.tell_list)
     report("\n\r%s (WWIV User File) could not be read (%s).\n\r", path, found->read.reason().c_str());
   return found->unum;
 }

@@ -16,7 +16,13 @@ using users::userrec;
 // The user number `touser` is addressed to, or 0 when nobody is found (see
 // users::find_user).  At debug level 1 the search is announced, at level 2
 // every record examined is shown.  A USER.LST that cannot be opened or read
-// is reported.
-std::int16_t user_ok(const cfg::Config& c, std::int16_t debug, const char* touser);
+// is reported, unless the search says not to (--check has its own words
+// for it).  Without `by_name` (USER.LST does not fit USER_REC_LEN, which the
+// run has told once) a name finds nobody and nothing is read or shown.
+struct Search {
+  bool by_name = true;
+  bool tell_list = true;
+};
+std::int16_t user_ok(const cfg::Config& c, std::int16_t debug, const char* touser, Search how = {});
 
 }  // namespace ptk

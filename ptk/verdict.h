@@ -9,6 +9,7 @@
 #include "platform/dos_file.h"
 #include "platform/status.h"
 #include "ptk/msg_header.h"
+#include "ptk/user_ok.h"
 
 namespace ptk {
 
@@ -21,12 +22,12 @@ struct Verdict {
   Kind kind = Kind::nobody;
   std::int16_t unum = 0;
   char from[kFromUserLen + 1] = {};
-  char buffer[kToUserLen + 1] = {};  // the addressee
+  char addressee[kToUserLen + 1] = {};  // the header's toUser, as text
 };
 
 // Reads the header of the open message `in` (which then stands at byte
-// 190) and looks its addressee up; at level 2 the header is shown.  Fails
-// when the header cannot be read.
-dos::Result<Verdict> judge(const cfg::Config& c, std::int16_t debug, dos::File& in);
+// 190) and looks its addressee up the way `how` says (see user_ok); at
+// level 2 the header is shown.  Fails when the header cannot be read.
+dos::Result<Verdict> judge(const cfg::Config& c, std::int16_t debug, dos::File& in, Search how = {});
 
 }  // namespace ptk

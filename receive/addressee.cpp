@@ -40,9 +40,8 @@ std::string local_part(std::string_view recipient) {
 
 dos::Result<std::int16_t> addressee(const cfg::Config& c, const std::string& local) {
   // A number is that user, when the list holds one; INTERNET.DAT cannot
-  // carry one past 255, whom the caller tells apart.
+  // carry one past 255, whom the caller tells apart once the list has them.
   if (const std::int16_t number = decimal::to_int16(local.c_str()); number != 0) {
-    if (number > kLastReachable) return number;
     const dos::Result<bool> held = holds_user(c, number);
     if (!held) return held.status();
     return *held ? number : std::int16_t{0};

@@ -6,10 +6,11 @@
 #include <filesystem>
 #include <system_error>
 
-#include "common/config_check.h"
+#include "common/cfg_refusal.h"
 #include "common/ptk_cfg.h"
+#include "common/user_list_shape.h"
 #include "platform/dos_path.h"
-#include "platform/standard_input.h"
+#include "platform/posix/standard_input.h"
 #include "receive/addressee.h"
 #include "receive/compose.h"
 #include "receive/drop.h"
@@ -127,6 +128,9 @@ Outcome deliver(const Options& o) {
   if (!mail) return fail(kTryLater, mail.status().reason());
   if (!*mail) return fail(kNotMail, "the input is no mail: it has no header fields");
 
+  // A record length that does not fit USER.LST would find a name in
+  // another user's record: the mail waits until it is mended.
+  if (const std::string misfit = users::misfit_of(*c); !misfit.empty()) return fail(kTryLater, misfit);
   const Lookup users = look_up(*c, o.recipients);
   if (!users.failed)
     return fail(kTryLater, "cannot read USER.LST in " + dir_text(c->data_dir, here) + ": " + users.failed.reason());

@@ -3,7 +3,7 @@
 
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
-#include "platform/in_place.h"
+#include "platform/posix/in_place.h"
 #include "send/whole_file.h"
 
 namespace send {

@@ -5,9 +5,9 @@
 
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
-#include "platform/in_place.h"
-#include "platform/new_file.h"
-#include "platform/run_program.h"
+#include "platform/posix/in_place.h"
+#include "platform/posix/new_file.h"
+#include "platform/posix/run_program.h"
 #include "platform/run_lock.h"
 #include "send/bounce.h"
 #include "send/settings.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "send/settings.h"
 
-#include "common/config_check.h"
+#include "common/cfg_refusal.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "send/networks.h"

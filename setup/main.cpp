@@ -3,13 +3,15 @@
 // PTK mail tosser, on the console.  Run it in the board directory that holds
 // PTK.CFG.  --help (or /? or -?) and --version answer and do nothing else; an
 // unknown option beginning with "--" is refused; other arguments are
-// ignored.  Exit status 0 after a good save, 1 when something failed (the
-// reason is on the screen or in the log), 2 for an unknown option.
+// ignored.  Exit status 0 after a good save, 1 when something failed or PTK
+// would refuse what was saved (the reason is on the screen or in the log),
+// 2 for an unknown option.
 #include <cstdio>
 #include <optional>
 #include <string>
 
 #include "common/command_line.h"
+#include "common/start_up.h"
 #include "platform/delay.h"
 #include "platform/dos_stdin.h"
 #include "platform/dos_stdout.h"
@@ -50,8 +52,9 @@ constexpr char kUsage[] =
     "  --version       the version\n"
     "Other arguments are ignored.\n"
     "\n"
-    "Exit status: 0 when PTK.CFG was written, 1 when something failed, 2 for an\n"
-    "unknown option.  The manual page is " PTK_SETUP_PAGE ".\n";
+    "Exit status: 0 when PTK.CFG was written, 1 when something failed or PTK\n"
+    "would refuse the values saved, 2 for an unknown option.  The manual page is\n"
+    PTK_SETUP_PAGE ".\n";
 
 constexpr cli::Program kProgram = {PTK_SETUP_NAME, PTK_VERSION, kUsage};
 
@@ -63,11 +66,21 @@ int main(int argc, char** argv) {
 
   // A log that goes away must not cost the save, nor a file-size limit
   // kill it half written: writes fail instead, and the save says why.
-  if (const dos::Status s = dos::survive_failed_writes(); !s) std::fprintf(stderr, "setup: %s\n", s.reason().c_str());
-  // A Ctrl-C in the middle of an answer leaves the terminal as it was.
-  if (const dos::Status s = dos::restore_terminal_on_signals(); !s)
-    std::fprintf(stderr, "setup: %s\n", s.reason().c_str());
-  if (!dos::flush_at_exit()) std::perror("setup: atexit");
+  // Without that no form.
+  if (const dos::Status s = dos::survive_failed_writes(); !s) {
+    setup::tell_failure(cli::set_up_failure(cli::SetUp::writes, s));
+    return 1;
+  }
+  // A Ctrl-C in the middle of an answer leaves the terminal as it was; the
+  // form goes on without that, and the sysop is told.
+  bool failed = false;
+  for (const std::string& warning : cli::set_up_warnings({
+           {cli::SetUp::terminal, dos::restore_terminal_on_signals()},
+           {cli::SetUp::exit_flush, dos::flush_at_exit()},
+       })) {
+    setup::tell_failure(warning);
+    failed = true;
+  }
 
   dos::out_write(kBanner, sizeof kBanner - 1);
   dos::delay_ms(500);
@@ -87,7 +100,11 @@ int main(int argc, char** argv) {
   }
 
   setup::change_info();
-  bool failed = !setup::save_info();
+  const bool saved = setup::save_info().ok();
+  if (!saved) failed = true;
+  // The form takes any answer, as it always has; what PTK would refuse is
+  // told after it, and the exit status says so.
+  if (saved && !setup::check_saved()) failed = true;
   if (!dos::in_problem().empty()) {
     setup::tell_failure(dos::in_problem());
     failed = true;

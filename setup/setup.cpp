@@ -3,6 +3,8 @@
 
 #include "setup/cfg_whole_lines.h"
 
+#include "common/cfg_refusal.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -44,7 +46,9 @@ constexpr int kAnswerColumn = 5;
 
 dos::Result<bool> load_info() {
   dos::Result<dos::File> f = cfg::open_cfg();
-  if (!f) return false;
+  // Only a file that is not there means the defaults: one that is there but
+  // will not open must not be replaced by them.
+  if (!f) return dos::absent(f.status()) ? dos::Result<bool>(false) : dos::Result<bool>(f.status());
   if (dos::Status s = read_cfg_whole_lines(*f, file_order); !s) return s;
   return true;
 }
@@ -74,6 +78,18 @@ dos::Status save_info() {
   const dos::Status saved = cfg::write_cfg(file_order);
   if (!saved) tell_failure("PTK.CFG could not be written: " + saved.reason());
   return saved;
+}
+
+bool check_saved() {
+  dos::Result<cfg::Config> c = cfg::load_config();
+  if (!c) {
+    tell_failure("PTK.CFG was saved but cannot be read back: " + c.status().reason());
+    return false;
+  }
+  const std::string why = cfg::value_refusal(*c);
+  if (why.empty()) return true;
+  tell_failure("PTK.CFG is saved, but PTK would refuse it: " + why + ".");
+  return false;
 }
 
 void tell_failure(const std::string& what) {

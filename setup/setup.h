@@ -38,8 +38,8 @@ extern char* const file_order[cfg::kLines];
 
 // Reads PTK.CFG (found case-blind) into the six values, a line each, by
 // read_whole_line.  True when it was read, false when there is no PTK.CFG
-// that opens (the values are then untouched); fails when reading it fails
-// part way.
+// (the values are then untouched); fails when one is there but cannot be
+// opened (a permission, a directory) or reading it fails part way.
 dos::Result<bool> load_info();
 
 // Sets the six values to the defaults, without line ends.
@@ -53,6 +53,12 @@ void change_info();
 // Writes the six values to PTK.CFG, each cut at its first LF.  When that
 // fails, says so and why; the old file stays.
 dos::Status save_info();
+
+// After a good save: reads PTK.CFG back as PTK does and checks its values
+// as PTK does (cfg::value_refusal; the drives and directories are the
+// run's to check).  When a run would refuse them, says what and why and
+// returns false; the file stays as saved.
+bool check_saved();
 
 // Zeroes the first 79 bytes of the answer buffer.
 void clr_temp();

@@ -94,7 +94,8 @@ TEST_F(Board, CheckTellsEachMessagesFateAndChangesNothing) {
            std::string("1.MSG from alice@example.org to robin.hood: delivered to user 2 (alias DARK STAR, real name ROBIN HOOD)"),
            std::string("2.MSG from Gateway to 2: delivered to user 2 (alias DARK STAR, real name ROBIN HOOD)"),
            std::string("3.MSG from Gateway to nobody.here: stays: nobody of that name"),
-           std::string("4.MSG from Gateway to 300: stays: user number 300, which INTERNET.DAT cannot carry"),
+           std::string("4.MSG from Gateway to 300: stays: USER.LST has no user number 300 (nor could INTERNET.DAT "
+                       "carry that number)"),
            std::string("5.MSG stays: not a regular file"),
            std::string("2 message(s) numbered 10 or above, past the maximum search threshold, are never tried"),
            std::string("A run would accept this configuration: 2 message(s) delivered, 3 left in place."),
@@ -114,6 +115,23 @@ TEST_F(Board, CheckOfARefusedConfigurationSaysWhyAndExitsOne) {
   EXPECT_TRUE(has_line(got, "\r The data directory in PTK.CFG must end with a backslash!\a")) << joined(got);
   EXPECT_TRUE(has_line(got, "A run would refuse this configuration.")) << joined(got);
   EXPECT_EQ(tree(dir_.path), before);
+}
+
+// Without USER.LST the listing says so once, in its own words; the lookup
+// of each message adds nothing of a run's.
+TEST_F(Board, CheckWithoutUserListPrintsOnlyItsOwnListing) {
+  msg(1, "robin.hood");
+  msg(2, "2");
+  const test::Outcome o = run({"--check"});
+  const auto got = lines(o.out);
+  EXPECT_EQ(o.status, 0) << o.out;
+  EXPECT_EQ(o.out.find("WWIV User File"), std::string::npos) << joined(got);
+  bool told = false;
+  for (const std::string& l : got) told = told || (l.starts_with("USER.LST DATA/USER.LST: cannot be opened: ") &&
+                                                   l.ends_with("; messages by name wait"));
+  EXPECT_TRUE(told) << joined(got);
+  EXPECT_TRUE(has_line(got, "1.MSG from Gateway to robin.hood: stays: nobody of that name")) << joined(got);
+  EXPECT_TRUE(has_line(got, "2.MSG from Gateway to 2: delivered to user 2 (not in USER.LST)")) << joined(got);
 }
 
 TEST_F(Board, CheckNamesWhatMapsEachDrive) {
@@ -147,6 +165,65 @@ TEST_F(Board, CheckLocksNothingBesideARunningToss) {
   EXPECT_EQ(toss.out, "\r\n\rAnother PTK run is tossing this netmail directory: this run ends.\r\n\r");
   ::close(held);
   EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"});
+}
+
+// What the reading of PTK.CFG makes of a hand edit's slips, each told with
+// its line; the values shown are the ones a run takes.
+TEST_F(Board, CheckTellsWhatTheReadingMakesOfHandEdits) {
+  users({{"A", "B"}});
+  struct Case {
+    const char* what;
+    std::string cfg;
+    std::vector<std::string> told;  // lines of the output, each whole
+  } cases[] = {
+      {"letters for digits",
+       "NETMAIL\\\r\nDATA\\\r\n3OO\r\nBBS\r\n1O24\r\n5OO\r\n",
+       {"  PTK.CFG line 3: the maximum search threshold \"3OO\" is read as 3: the number ends before \"OO\"",
+        "  PTK.CFG line 5: the user record length \"1O24\" is read as 1: the number ends before \"O24\"",
+        "  PTK.CFG line 6: the maximum number of users \"5OO\" is read as 5: the number ends before \"OO\""}},
+      {"a number too big and one without digits",
+       "NETMAIL\\\r\nDATA\\\r\n65538\r\nBBS\r\nstock\r\n500\r\n",
+       {"  PTK.CFG line 3: the maximum search threshold \"65538\" is read as 2: a number holds 16 bits",
+        "  PTK.CFG line 5: the user record length \"stock\" has no digits where a run reads them: it is read as 0"}},
+      {"four lines",
+       "NETMAIL\\\r\nDATA\\\r\n300\r\nBBS\r\n",
+       {"  PTK.CFG has no line 5 for the user record length: a run reads it from line 3 again, as 300",
+        "  PTK.CFG has no line 6 for the maximum number of users: a run reads it from line 3 again, as 300"}},
+      {"two lines",
+       "NETMAIL\\\r\nDATA\\\r\n",
+       {"  PTK.CFG has no line 3 for the maximum search threshold: a run reads it as 0",
+        "  PTK.CFG has no line 4 for the BBS name: a run takes it as empty",
+        "  PTK.CFG has no line 5 for the user record length: a run reads it as 0"}},
+      {"blanks after a backslash",
+       "NETMAIL\\  \r\nDATA\\\r\n300\r\nBBS\r\n1024\r\n500\r\n",
+       {"  PTK.CFG line 1: the netmail directory ends with 2 blank(s) after its backslash, which belong to it: a "
+        "run refuses it"}},
+      {"a line too long",
+       std::string(79, 'N') + "\r\nDATA\\\r\n300\r\nBBS\r\n1024\r\n500\r\n",
+       {"  PTK.CFG line 1: longer than 78 characters: its first 79 are the netmail directory, and the rest of the "
+        "line is read as the next value",
+        "  PTK.CFG line 2: the maximum search threshold \"DATA\\\" has no digits where a run reads them: it is read "
+        "as 0"}},
+  };
+  for (const Case& c : cases) {
+    test::spit(dir_ / "PTK.CFG", c.cfg);
+    const auto got = lines(run({"--check"}).out);
+    for (const std::string& line : c.told) EXPECT_TRUE(has_line(got, line)) << c.what << ": " << line << "\n" << joined(got);
+  }
+  // A file as setup writes it tells nothing of the kind.
+  config("10");
+  for (const std::string& line : lines(run({"--check"}).out)) EXPECT_EQ(line.find("PTK.CFG line"), std::string::npos) << line;
+}
+
+TEST_F(Board, CheckCountsOneRecordInTheSingular) {
+  test::spit(dir_ / "DATA/USER.LST", std::string(1024, '\0'));  // record 0 alone
+  test::spit(dir_ / "DATA/INTERNET.DAT", oracle::expected_record(1, "Gateway", "Hi\r\r\n"));
+  const auto got = lines(run({"--check"}).out);
+  EXPECT_TRUE(has_line(got, "USER.LST DATA/USER.LST: 1024 bytes, 1 whole record of 1024 bytes (record 0 only)"))
+      << joined(got);
+  bool one = false;
+  for (const std::string& l : got) one |= l.starts_with("INTERNET.DAT ") && l.find(" bytes, 1 whole record; ") != std::string::npos;
+  EXPECT_TRUE(one) << joined(got);
 }
 
 }  // namespace

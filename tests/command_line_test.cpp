@@ -36,7 +36,9 @@ const std::vector<Program>& programs() {
       {test::kPtkview,
        "ptkview",
        {"--help"},
-       {"Usage: ptkview", "INTERNET.DAT", "--colour=WHEN", "--help", "--version", "ptkview(1)"},
+       {"Usage: ptkview [--colour=WHEN] [FILE | DIRECTORY | -]\n", "INTERNET.DAT", "--colour=WHEN", "--help",
+        "--version", "ptkview(1)",
+        "Exit status: 0 when every record is whole, 2 when a record is damaged or an\noption is unknown"},
        {"--colour=never"}},
       {test::kMakeBoard, "make_board", {"--help"}, {"Usage: make_board DIR", "sample board", "--version"}, {"board"}},
       {test::kBoardReport,
@@ -74,6 +76,7 @@ std::vector<Ask> asks_of(const Program& p) {
 
 TEST(EveryProgram, HelpVersionAndUnknownOptionDoNothingElse) {
   for (const Program& p : programs()) {
+    std::string usage;  // the one usage text, however it is asked for
     for (const bool after_arguments : {false, true}) {
       for (const Ask& ask : asks_of(p)) {
         std::vector<std::string> args = after_arguments ? p.arguments : std::vector<std::string>{};
@@ -95,6 +98,8 @@ TEST(EveryProgram, HelpVersionAndUnknownOptionDoNothingElse) {
             for (const std::string& words : p.usage) EXPECT_NE(o.out.find(words), std::string::npos) << words;
             EXPECT_EQ(o.out.back(), '\n');
             EXPECT_EQ(o.err, "");
+            if (usage.empty()) usage = o.out;
+            EXPECT_EQ(o.out, usage);
             break;
           case Ask::version:
             EXPECT_EQ(o.out, std::string(p.name) + " " PTK_VERSION "\n");

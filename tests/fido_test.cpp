@@ -203,7 +203,7 @@ TEST_F(Board, WrongTextValueIsRefusedAndNothingHappens) {
   }
 }
 
-TEST_F(Board, CheckSaysOnceWhenMessagesBeginWithAKludge) {
+TEST_F(Board, CheckSaysOnceWhenAGatewayRunWouldShowKludges) {
   const std::string hint = "these look like a FidoNet tosser's netmail: run PTK with --text=fido\r\n";
   users({{"QUIET ONE", "JOHN SMITH"}});
   struct Case {
@@ -214,9 +214,20 @@ TEST_F(Board, CheckSaysOnceWhenMessagesBeginWithAKludge) {
       {{kCrashwrite, kIfmail, board::gateway_text({"Hi"})}, {"--check"}, 1},
       {{kCrashwrite, kIfmail}, {"--check", "--text=gateway"}, 1},
       {{kCrashwrite, kIfmail}, {"--check", "--text=fido"}, 0},
+      {{kCrashwrite}, {"--check"}, 1},  // the skip cuts its MSGID line
+      {{kIfmail}, {"--check"}, 1},      // kludges after the skip
+      // A gateway's opening shows nothing: kludges padded with blanks, or
+      // ptk-receive's PID line of 28 bytes.
+      {{board::gateway_text({"Hi", "there"})}, {"--check"}, 0},
+      {{"\x01" "PID: ptk-receive, Internet\rHi\r"s + '\0'}, {"--check"}, 0},
       {{std::string(28, 'k') + "Hi\r", "Plain text from the start\r"}, {"--check"}, 0},
-      // Byte 190 alone decides, whoever the message is for.
-      {{"\x01"}, {"--check"}, 1},
+      {{"\x01"}, {"--check"}, 0},
+      // What a gateway run would deliver that a reader must not see.
+      {{board::gateway_text({"Hi", "\x01" "PATH: 2:292/854"})}, {"--check"}, 1},
+      {{board::gateway_text({"Hi", "SEEN-BY: 292/854"})}, {"--check"}, 1},
+      {{board::gateway_text({"Hi", "PATH: 292/854"})}, {"--check"}, 1},
+      {{"\x01" "MSGID: 2:292/854.12 5f3a1b2c\rHi\r"s + '\0'}, {"--check"}, 1},  // the skip leaves "c"
+      {{"\x01" "MSGID: 2:292/854.1 5f3a1b2c\rHi\r"s + '\0'}, {"--check"}, 0},   // ... and here only its CR
   };
   for (const Case& c : cases) {
     for (const char* name : {"1.MSG", "2.MSG", "3.MSG"}) std::filesystem::remove(dir_ / (std::string("NETMAIL/") + name));

@@ -22,9 +22,14 @@ class UserOkTest : public ::testing::Test {
  protected:
   void SetUp() override {
     dos::forget_listings();
-    // Mapped, as in PTK, so that a list cut short under the search is
-    // caught by the guard.
+    // Read as PTK reads a big list: through the mapping on Linux, so that a
+    // list cut short under the search is caught by the guard; in blocks on
+    // Windows, where a mapped list could not be cut by the board.
+#ifdef _WIN32
     ASSERT_TRUE(dos::guard_mappings());
+#else
+    ASSERT_TRUE(dos::guard_mappings(dos::Mapping::always));
+#endif
     std::snprintf(cfg_.data_dir, sizeof cfg_.data_dir, "%s/", dir_.path.c_str());
     cfg_.MAXUSERS = 500;
     cfg_.USER_REC_LEN = 1024;

@@ -37,6 +37,61 @@ TEST(DebugLevel, FromTheSecondAndThirdCharacter) {
         << (c.argv.size() > 1 ? c.argv[1] : "(none)");
 }
 
+// The long options are taken only under their whole names, in the order
+// given; the first wrong one ends the reading.  A value given apart is the
+// next argument, whatever it looks like; "--" is no end of the options but
+// an option nobody knows; the DOS help asks anywhere.
+TEST(Options, WholeNamesInOrder) {
+  using Action = ptk::Options::Action;
+  const std::string kLists = " (ptk --help lists the options)\n";
+  struct Case {
+    std::vector<const char*> argv;
+    Action action;
+    std::string unknown = {};  // the option refused as unknown
+    std::string refusal = {};  // or else the line that refuses
+    int level = 0;
+  } cases[] = {
+      {{"PTK", "--check", "/D2"}, Action::check, {}, {}, 2},
+      {{"PTK", "/D2", "--che"}, Action::refuse, "--che"},
+      {{"PTK", "--vers"}, Action::refuse, "--vers"},
+      {{"PTK", "--help=x"}, Action::refuse, "--help=x"},
+      {{"PTK", "--check=x"}, Action::refuse, "--check=x"},
+      {{"PTK", "--", "--help"}, Action::refuse, "--"},
+      {{"PTK", "--help", "--bogus"}, Action::help},
+      {{"PTK", "--bogus", "--help"}, Action::refuse, "--bogus"},
+      {{"PTK", "/D1", "-?", "--bogus"}, Action::help},
+      {{"PTK", "--bogus", "/?"}, Action::refuse, "--bogus"},
+      {{"PTK", "--version", "--help"}, Action::version},
+      {{"PTK", "--dri", "C=/x"}, Action::refuse, "--dri"},
+      {{"PTK", "--dri=C=/x"}, Action::refuse, "--dri=C=/x"},
+      {{"PTK", "--drive"}, Action::refuse, {}, "ptk: --drive takes X=DIR" + kLists},
+      {{"PTK", "--drive", "--check"}, Action::refuse, {}, "ptk: --drive takes X=DIR, not --check" + kLists},
+      {{"PTK", "--drive", "-?"}, Action::refuse, {}, "ptk: --drive takes X=DIR, not -?" + kLists},
+      {{"PTK", "--drive", "C=/x", "/D3"}, Action::toss, {}, {}, 3},
+      {{"PTK", "--drive=C=/x", "--check"}, Action::check},
+      {{"PTK", "--drive=", "--check"}, Action::refuse, {}, "ptk: --drive takes X=DIR, not " + kLists},
+      {{"PTK", "--text"}, Action::refuse, {}, "ptk: --text takes gateway or fido" + kLists},
+      {{"PTK", "--text="}, Action::refuse, {}, "ptk: --text takes gateway or fido, not " + kLists},
+      {{"PTK", "--text", "/D1"}, Action::refuse, {}, "ptk: --text takes gateway or fido, not /D1" + kLists},
+      {{"PTK", "--tex", "fido"}, Action::refuse, "--tex"},
+      {{"PTK", "--text", "fido", "/D1", "/D2"}, Action::toss, {}, {}, 1},
+  };
+  for (const Case& c : cases) {
+    std::string line;
+    for (const char* a : c.argv) line += std::string(" ") + a;
+    SCOPED_TRACE(line);
+    const ptk::Options o = ptk::read_options(static_cast<int>(c.argv.size()), c.argv.data());
+    EXPECT_EQ(o.action, c.action);
+    EXPECT_EQ(o.unknown, c.unknown);
+    if (c.unknown.empty()) {
+      EXPECT_EQ(o.refusal, c.refusal);
+    }
+    if (c.action == Action::toss || c.action == Action::check) {
+      EXPECT_EQ(o.debug, c.level);
+    }
+  }
+}
+
 TEST_F(Board, LevelOneExample) {
   config("4");
   std::vector<board::User> list(12, {"SOMEONE", "ELSE"});
@@ -92,34 +147,17 @@ TEST_F(Board, MissingUserListIsReportedForEveryNameAtEveryLevel) {
   msg(2, "5");  // a number needs no list
   msg(3, "mary");
   const test::Outcome o = run();
-  const std::string missing = "\r\n\rDATA\\USER.LST (WWIV User File) could NOT be found.\r\n\r";
+  const std::string missing = "\r\n\rDATA\\USER.LST (WWIV User File) could NOT be found.\r\n\r"
+                              "\r\n\rUSER.LST: No such file or directory\r\n\r";
   EXPECT_EQ(show(o.out), show(missing + missing));
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "3.MSG"}));
   EXPECT_EQ(show(delivered()), show(test::delivery(5)));
 }
 
-TEST_F(Board, ConfigurationRefusals) {
-  struct Case {
-    std::vector<std::string> cfg;  // max_search, maxusers, netmail, data
-    std::string out;
-  } cases[] = {
-      {{"1", "500", "N\\", "D\\"}, "\r\n\r\n\r Please read the documentation for proper .CFG setup!\a\r\n\r"},
-      {{"300", "-5", "N\\", "D\\"}, "\r\n\r\n\r Please read the documentation for proper .CFG setup!\a\r\n\r"},
-      {{"32768", "500", "N\\", "D\\"}, "\r\n\r\n\r Please read the documentation for proper .CFG setup!\a\r\n\r"},
-      {{"300", "500", std::string(71, 'N'), "D\\"},
-       "\r\n\r\n\r The netmail directory in PTK.CFG is longer than 70 characters!\a\r\n\r"},
-      {{"300", "500", "N\\", std::string(68, 'D')},
-       "\r\n\r\n\r The data directory in PTK.CFG is longer than 67 characters!\a\r\n\r"},
-  };
-  for (const Case& c : cases) {
-    config(c.cfg[0], c.cfg[1], c.cfg[2], c.cfg[3]);
-    const test::Outcome o = run();
-    EXPECT_EQ(show(o.out), show(c.out)) << c.cfg[0] << " " << c.cfg[1];
-    EXPECT_EQ(o.status, 1);
-  }
-  config("300", "500", "N\\", "D\\", "1");  // USER_REC_LEN of 1
-  EXPECT_EQ(run().status, 1);
+// The refusals of PTK.CFG are one table, in sysop_test.cpp; here the
+// longest directories that are accepted, and a PTK.CFG that is not there.
+TEST_F(Board, LongestDirectoriesAndMissingConfiguration) {
   // The longest that fit, each with its backslash.
   board::make_dir(dir_ / std::string(69, 'N'));
   board::make_dir(dir_ / std::string(66, 'D'));
@@ -130,8 +168,44 @@ TEST_F(Board, ConfigurationRefusals) {
   ::unlink((dir_ / "PTK.CFG").c_str());
   const test::Outcome o = run({"/D1"});
   EXPECT_EQ(show(o.out), show("\r\n\rDebugging information activated.  Level 1\r\n\r"
-                              "\r\n\rYou must have PTK.CFG in the current directory.\r\n\r\n\r"));
+                              "\r\n\rYou must have PTK.CFG in the current directory.\r\n\r\n\r"
+                              "\r\n\rPTK.CFG: No such file or directory\r\n\r"));
   EXPECT_EQ(o.status, 1);
+}
+
+// A PTK.CFG that is there but cannot be read is not called missing, and is
+// never read as empty values: the run names it and the reason, and ends.
+TEST_F(Board, ConfigurationThatCannotBeRead) {
+  permissions_matter();
+  users({{"A", "B"}});
+  msg(1, "1");
+  struct Case {
+    const char* what;
+    void (*make)(const std::string& cfg);
+    std::string out;
+  } cases[] = {
+      {"no read permission", [](const std::string& cfg) { ::chmod(cfg.c_str(), 0); },
+       "\r\n\r\n\r PTK.CFG could not be read: Permission denied!\a\r\n\r"},
+      {"a directory",
+       [](const std::string& cfg) {
+         ::unlink(cfg.c_str());
+         ::mkdir(cfg.c_str(), 0777);
+       },
+       "\r\n\r\n\r PTK.CFG could not be read: Is a directory!\a\r\n\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string cfg = dir_ / "PTK.CFG";
+    ::rmdir(cfg.c_str());
+    config("10");
+    ::chmod(cfg.c_str(), 0666);
+    c.make(cfg);
+    const test::Outcome o = run();
+    EXPECT_EQ(show(o.out), show(c.out));
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"});
+    EXPECT_FALSE(test::exists(dir_ / "DATA/INTERNET.DAT"));
+  }
 }
 
 TEST_F(Board, ScanTriesOneToMaxSearchMinusOne) {
@@ -146,7 +220,7 @@ TEST_F(Board, ScanTriesOneToMaxSearchMinusOne) {
   // A netmail directory that is not there is no empty one: the run is refused.
   config("300", "500", "NOWHERE\\");
   const test::Outcome o = run();
-  EXPECT_EQ(show(o.out), show("\r\n\r\n\r The netmail directory NOWHERE\\ cannot be used: No such file or "
+  EXPECT_EQ(show(o.out), show("\r\n\r\n\r The netmail directory NOWHERE\\ (NOWHERE) cannot be used: No such file or "
                               "directory!\a\r\n\r"));
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(netmail(), std::vector<std::string>{"2.MSG"});
@@ -159,7 +233,8 @@ TEST_F(Board, InternetDatThatCannotBeOpened) {
   msg(2, "4");
   test::Outcome o = run({"/D1"});
   EXPECT_EQ(show(o.out), show("\r\n\rDebugging information activated.  Level 1\r\n\r." + exporting(1, 3) +
-                              "\r\n\r\n\rError Creating/Opening INTERNET.DAT!!!\r\n\r"));
+                              "\r\n\r\n\rError Creating/Opening INTERNET.DAT!!!\r\n\r"
+                              "\r\n\rINTERNET.DAT: Is a directory\r\n\r"));
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "2.MSG"}));
 }
@@ -183,7 +258,8 @@ TEST_F(Board, InternetDatThatFailsForALaterMessage) {
   ::close(fifo);
   const test::Outcome o = ptk.finish();
   EXPECT_EQ(show(o.out), show("\r\n\rDebugging information activated.  Level 1\r\n\r." + exporting(1, 3) + "." +
-                              kSearching + exporting(2, 1) + "\r\n\r\n\rError Creating/Opening INTERNET.DAT!!!\r\n\r"));
+                              kSearching + exporting(2, 1) + "\r\n\r\n\rError Creating/Opening INTERNET.DAT!!!\r\n\r"
+                              "\r\n\rINTERNET.DAT: Is a directory\r\n\r"));
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(netmail(), (std::vector<std::string>{"2.MSG", "3.MSG"}));
   EXPECT_EQ(show(first), show(test::delivery(3)));
@@ -192,6 +268,12 @@ TEST_F(Board, InternetDatThatFailsForALaterMessage) {
 std::string cannot_carry(int msg, const std::string& user) {
   return "\r\n\rNETMAIL " + std::to_string(msg) + ".MSG is for WWIV user number " + user +
          ", which INTERNET.DAT cannot carry: left in place.\r\n\r";
+}
+
+// The same for a number nobody in USER.LST has: that is said first.
+std::string no_such_user(int msg, const std::string& user) {
+  return "\r\n\rNETMAIL " + std::to_string(msg) + ".MSG is for WWIV user number " + user +
+         ", whom USER.LST does not have (nor could INTERNET.DAT carry that number): left in place.\r\n\r";
 }
 
 // The record holds the user number in one byte: 1 to 255 are delivered,
@@ -206,10 +288,10 @@ TEST_F(Board, UserNumberBoundaries) {
       {"0", "", -1},  // not a number, and no such name
       {"1", "", 1},
       {"255", "", 255},
-      {"256", cannot_carry(1, "256"), -1},
-      {"-1", cannot_carry(1, "-1"), -1},
-      {"32767", cannot_carry(1, "32767"), -1},
-      {"65535", cannot_carry(1, "-1"), -1},  // read as -1
+      {"256", no_such_user(1, "256"), -1},
+      {"-1", no_such_user(1, "-1"), -1},
+      {"32767", no_such_user(1, "32767"), -1},
+      {"65535", no_such_user(1, "-1"), -1},  // read as -1
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("to ") + c.to);
@@ -229,16 +311,17 @@ TEST_F(Board, UserNumberBoundaries) {
 }
 
 TEST_F(Board, UserNumbersTheRecordCannotCarryStayAndTheScanGoesOn) {
+  users(std::vector<board::User>(300, board::User{"SOMEONE", "ELSE"}));  // user 300 is there
   msg(1, "-3");
   msg(2, "300");
   msg(3, "255");
   const test::Outcome o = run({"/D1"});
-  EXPECT_EQ(show(o.out), show("\r\n\rDebugging information activated.  Level 1\r\n\r." + cannot_carry(1, "-3") + "." +
+  EXPECT_EQ(show(o.out), show("\r\n\rDebugging information activated.  Level 1\r\n\r." + no_such_user(1, "-3") + "." +
                               cannot_carry(2, "300") + "." + exporting(3, 255) + "......"));
   EXPECT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "2.MSG"}));
   EXPECT_EQ(show(delivered()), show(test::delivery(255)));
   // At level 0 too: the sysop must hear of mail that cannot be delivered.
-  EXPECT_EQ(show(run().out), show(cannot_carry(1, "-3") + cannot_carry(2, "300")));
+  EXPECT_EQ(show(run().out), show(no_such_user(1, "-3") + cannot_carry(2, "300")));
 }
 
 TEST_F(Board, UnreadableMessageIsReportedAndTheScanGoesOn) {

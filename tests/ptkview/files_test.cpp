@@ -120,20 +120,6 @@ TEST(ViewCommandLine, WrongUse) {
   }
 }
 
-TEST(ViewCommandLine, HelpAndVersion) {
-  test::TempDir dir;
-  const test::Outcome help = view_test::view(dir.path, {"--help"});
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out.rfind("Usage: ptkview [--colour=WHEN] [FILE | DIRECTORY | -]\n", 0), 0u) << help.out;
-  EXPECT_NE(help.out.find("Exit status: 0 when every record is whole, 2 when a record is damaged or an\n"
-                          "option is unknown"),
-            std::string::npos);
-  EXPECT_EQ(help.err, "");
-  const test::Outcome version = view_test::view(dir.path, {"--version"});
-  EXPECT_EQ(version.status, 0);
-  EXPECT_EQ(version.out, "ptkview " PTK_VERSION "\n");
-}
-
 // What the tosser delivered on the sample board, as the viewer lists it.
 TEST(ViewFiles, AfterARunOfTheTosser) {
   test::TempDir dir;

@@ -19,6 +19,24 @@ using view_test::shown_head;
 const std::string kHiBye = "Hi\r\r\nBye\r\r\n\r\n";
 const std::string kShownHiBye = "Hi\nBye\n\n\n";
 
+// Every byte from 0x80 to 0xFF in one line, and the characters Unicode's
+// mapping of code page 437 (CP437.TXT) gives them, in UTF-8.
+std::string high_half() {
+  std::string s;
+  for (int b = 0x80; b <= 0xFF; ++b) s += static_cast<char>(b);
+  return s;
+}
+const std::string kHighRecord = expected_record(1, "x", high_half() + "\r\r\n");
+const std::string kHighShown =
+    "ÇüéâäàåçêëèïîìÄÅ"
+    "ÉæÆôöòûùÿÖÜ¢£¥₧ƒ"
+    "áíóúñÑªº¿⌐¬½¼¡«»"
+    "░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"
+    "└┴┬├─┼╞╟╚╔╩╦╠═╬╧"
+    "╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀"
+    "αßΓπΣσµτΦΘΩδ∞φε∩"
+    "≡±≥≤⌠⌡÷≈°∙·√ⁿ²■ ";
+
 struct Case {
   const char* name;
   std::string dat;      // INTERNET.DAT, byte for byte
@@ -98,6 +116,11 @@ INSTANTIATE_TEST_SUITE_P(
              "Record 1 at offset 0: user 1, 235 bytes\n" + shown_head("\u00c4ke") +
                  "caf\u00e9 \u2554\u2550\u2557 \u00ec\n\tTab^[[31m^G^Cx^?\none\ntwothree^C\n" + shown_signature() +
                  "\nINTERNET.DAT: 1 record in 235 bytes, whole.\n",
+             0},
+        Case{"every_character_of_code_page_437", kHighRecord,
+             "Record 1 at offset 0: user 1, " + std::to_string(kHighRecord.size()) + " bytes\n" + shown_head("x") +
+                 kHighShown + "\n\n" + shown_signature() + "\nINTERNET.DAT: 1 record in " +
+                 std::to_string(kHighRecord.size()) + " bytes, whole.\n",
              0}),
     [](const ::testing::TestParamInfo<Case>& i) { return std::string(i.param.name); });
 

@@ -233,8 +233,9 @@ TEST_F(Receive, Refuse_NobodyOrANumberTheRecordCannotCarry) {
   };
   const std::vector<Refusal> refusals = {
       {"nobody.here@bbs.example.org", "ptk-receive: no user nobody.here on this board\n"},
-      {"300@bbs.example.org",
-       "ptk-receive: user number 300 cannot be reached: INTERNET.DAT carries users 1 to 255 only\n"},
+      // A number nobody has is told as that first, whether a record could carry it or not.
+      {"300@bbs.example.org", "ptk-receive: no user 300 on this board\n"},
+      {"999@bbs.example.org", "ptk-receive: no user 999 on this board\n"},
       {"200@bbs.example.org", "ptk-receive: no user 200 on this board\n"},  // a number past USER.LST's end
       {"@bbs.example.org", "ptk-receive: no user in the address @bbs.example.org\n"},
   };
@@ -244,6 +245,12 @@ TEST_F(Receive, Refuse_NobodyOrANumberTheRecordCannotCarry) {
     EXPECT_EQ(out.status, 67);
     EXPECT_EQ(out.err, r.err);
   }
+  // User 300 of a board that has one: a record cannot carry that number.
+  std::vector<board::User> many(300, board::User{"SOMEONE", "Some One"});
+  test::spit(dir_ / "DATA/USER.LST", board::user_lst(many, 1024));
+  const test::Outcome out = receive(mail, {"300@bbs.example.org"});
+  EXPECT_EQ(out.status, 67);
+  EXPECT_EQ(out.err, "ptk-receive: user number 300 cannot be reached: INTERNET.DAT carries users 1 to 255 only\n");
   EXPECT_EQ(test::names_in(dir_ / "NETMAIL"), std::vector<std::string>{});
 }
 

@@ -81,33 +81,39 @@ struct AnswerCase {
   std::optional<std::string> old_cfg;  // none: no PTK.CFG
   std::string answers;  // in the form's order
   std::string expected;
+  const char* refused;  // what PTK would refuse in the file saved, told after the form; empty: nothing
 };
+
+const std::string kDoc = "Please read the documentation for proper .CFG setup";
+const char* const kNetmailSlash = "The netmail directory in PTK.CFG must end with a backslash";
 
 const std::string kOld = "N\\\nD\\\n300\nBoard\n1024\n500\n";
 const std::string k79(79, 'a');
 
 const AnswerCase kAnswerCases[] = {
     {"empty_answers_rewrite_with_crlf_and_drop_what_followed", "N\\\nD\\\n300\nBoard\n1024\n500\njunk\n", "\n\n\n\n\n\n",
-     "N\\\r\nD\\\r\n300\r\nBoard\r\n1024\r\n500\r\n"},
+     "N\\\r\nD\\\r\n300\r\nBoard\r\n1024\r\n500\r\n", ""},
     {"answers_in_form_order_land_in_file_order", kOld, "n1\nd2\nb3\nm4\nu5\nr6\n",
-     "n1\r\nd2\r\nm4\r\nb3\r\nr6\r\nu5\r\n"},
+     "n1\r\nd2\r\nm4\r\nb3\r\nr6\r\nu5\r\n", kDoc.c_str()},
     {"one_character_keeps_the_value_two_replace_it", kOld, "7\n07\nx\n\n\n\n",
-     "N\\\r\n07\r\n300\r\nBoard\r\n1024\r\n500\r\n"},
+     "N\\\r\n07\r\n300\r\nBoard\r\n1024\r\n500\r\n", "The data directory in PTK.CFG must end with a backslash"},
     {"taken_as_typed_blanks_and_letters_included", kOld, "C:\\NOSLASH\n\n  \nabc\n\n\n",
-     "C:\\NOSLASH\r\nD\\\r\nabc\r\n  \r\n1024\r\n500\r\n"},
-    {"answer_of_79_written_whole", kOld, k79 + "\n\n\n\n\n\n", k79 + "\r\nD\\\r\n300\r\nBoard\r\n1024\r\n500\r\n"},
+     "C:\\NOSLASH\r\nD\\\r\nabc\r\n  \r\n1024\r\n500\r\n", kDoc.c_str()},
+    {"answer_of_79_written_whole", kOld, k79 + "\n\n\n\n\n\n", k79 + "\r\nD\\\r\n300\r\nBoard\r\n1024\r\n500\r\n", kDoc.c_str()},
     {"longer_answer_cut_at_79_rest_of_line_dropped", kOld, k79 + "SPILL\nd2\n\n\n\n\n",
-     k79 + "\r\nd2\r\n300\r\nBoard\r\n1024\r\n500\r\n"},
+     k79 + "\r\nd2\r\n300\r\nBoard\r\n1024\r\n500\r\n", kDoc.c_str()},
     {"ctrl_z_first_ends_the_input", kOld, "n1\nd2\n\x1a" "b3\nm4\nu5\nr6\n",
-     "n1\r\nd2\r\n300\r\nBoard\r\n1024\r\n500\r\n"},
+     "n1\r\nd2\r\n300\r\nBoard\r\n1024\r\n500\r\n", kNetmailSlash},
     {"text_before_ctrl_z_is_still_the_answer", kOld, "n1\nd2\nb3\x1a" "more\nm4\n",
-     "n1\r\nd2\r\n300\r\nb3\r\n1024\r\n500\r\n"},
-    {"input_ending_early_keeps_the_rest", std::nullopt, "n1\nd2", "n1\r\nd2\r\n300\r\nYou're BBS name HERE\r\n1024\r\n500\r\n"},
+     "n1\r\nd2\r\n300\r\nb3\r\n1024\r\n500\r\n", kNetmailSlash},
+    {"input_ending_early_keeps_the_rest", std::nullopt, "n1\nd2", "n1\r\nd2\r\n300\r\nYou're BBS name HERE\r\n1024\r\n500\r\n", kNetmailSlash},
     {"dos_answer_file_crs_dropped", kOld, "n1\r\nd2\r\n\r\n\r\n\r\n\r\n",
-     "n1\r\nd2\r\n300\r\nBoard\r\n1024\r\n500\r\n"},
-    {"short_file_saves_missing_lines_empty", "N\\\nD\\\n", "", "N\\\r\nD\\\r\n\r\n\r\n\r\n\r\n"},
+     "n1\r\nd2\r\n300\r\nBoard\r\n1024\r\n500\r\n", kNetmailSlash},
+    {"blanks_after_a_backslash_are_kept_and_told", kOld, "\nD\\  \n\n\n\n\n",
+     "N\\\r\nD\\  \r\n300\r\nBoard\r\n1024\r\n500\r\n", "The data directory in PTK.CFG ends with blanks after its backslash"},
+    {"short_file_saves_missing_lines_empty", "N\\\nD\\\n", "", "N\\\r\nD\\\r\n\r\n\r\n\r\n\r\n", kDoc.c_str()},
     {"over_long_cfg_line_keeps_later_lines_in_place", "N\\" + std::string(77, '_') + "more\nD\\\n300\n", "",
-     "N\\" + std::string(77, '_') + "\r\nD\\\r\n300\r\n\r\n\r\n\r\n"},
+     "N\\" + std::string(77, '_') + "\r\nD\\\r\n300\r\n\r\n\r\n\r\n", kDoc.c_str()},
 };
 
 TEST_F(Redirected, Setup_AnswersTable) {
@@ -116,8 +122,15 @@ TEST_F(Redirected, Setup_AnswersTable) {
     std::remove(path("PTK.CFG").c_str());
     if (c.old_cfg) write_file("PTK.CFG", *c.old_cfg);
     const test::Outcome r = run(c.answers);
-    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string refused = c.refused;
+    EXPECT_EQ(r.status, refused.empty() ? 0 : 1) << r.err;
     EXPECT_EQ(read_file("PTK.CFG"), c.expected);
+    // Told after the form, the file saved all the same.
+    const std::string told = refused.empty() ? "" : "PTK.CFG is saved, but PTK would refuse it: " + refused + ".";
+    EXPECT_EQ(r.err, told.empty() ? "" : "setup: " + told + "\n");
+    if (!told.empty()) {
+      EXPECT_TRUE(r.out.ends_with("\r\n\r" + told + "\r\n\r")) << test::show(r.out);
+    }
   }
 }
 

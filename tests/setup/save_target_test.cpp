@@ -27,8 +27,8 @@ constexpr uid_t kNobody = 65534;
 const std::string kOld = "N\\\nD\\\n300\nBoard\n1024\n500\n";
 const std::string kNew = "new\r\n";
 // setup's answers and what it then writes over kOld.
-const std::string kAnswers = "n1\n\n\n\n\n\n";
-const std::string kSaved = "n1\r\nD\\\r\n300\r\nBoard\r\n1024\r\n500\r\n";
+const std::string kAnswers = "n1\\\n\n\n\n\n\n";
+const std::string kSaved = "n1\\\r\nD\\\r\n300\r\nBoard\r\n1024\r\n500\r\n";
 
 // Every name under `dir`, directories too, relative to it and sorted; links
 // are not followed.

@@ -162,8 +162,12 @@ TEST_F(Terminal, Setup_ExistingCfgShowsValuesAndTakesAnswersAtColumnFive) {
     if (!answers[k].empty()) pane.type(answers[k]);
     pane.key("Enter");
   }
-  ASSERT_EQ(pane.wait_for_exit(), 0);
-  EXPECT_EQ(pane.cursor(), (Cell{1, 19}));
+  // Letters for the maximum number of users: PTK would refuse the file,
+  // and that is told below the form, which stays as it was.
+  ASSERT_EQ(pane.wait_for_exit(), 1);
+  const std::string told =
+      "PTK.CFG is saved, but PTK would refuse it: Please read the documentation for proper .CFG setup.";
+  EXPECT_EQ(pane.cursor(), (Cell{1, 22}));
 
   const std::vector<std::string> expected = {
       kHeadings[0], "    C:\\FD\\NETMAIL\\", "    D:\\NET\\",
@@ -174,7 +178,7 @@ TEST_F(Terminal, Setup_ExistingCfgShowsValuesAndTakesAnswersAtColumnFive) {
       // The answer's end on the next row pushes the last prompt one row
       // down; its answer row stays row 18, where the value now stands.
       long_answer.substr(76), kHeadings[5], "    1024",
-      "", "", "", "", "", "", "",
+      "", told.substr(0, 80), told.substr(80), "", "", "", "",
   };
   EXPECT_EQ(pane.rows(), expected);
   // Nothing set a colour: the form shows in the colour found at the start.
@@ -195,7 +199,7 @@ TEST_F(Terminal, Setup_CtrlZOrCtrlDEndsTheInputAndTheSaveFollows) {
     fresh_case();
     TmuxPane pane(dir_.path, test::kSetup);
     const termios before = pane.tty_settings();
-    ASSERT_NO_FATAL_FAILURE(to_second_answer(pane, "AB"));
+    ASSERT_NO_FATAL_FAILURE(to_second_answer(pane, "AB/"));
     for (const std::string& k : c.keys) pane.key(k);
 
     // Not stopped: the remaining prompts go by without waiting, and it saves.
@@ -205,7 +209,7 @@ TEST_F(Terminal, Setup_CtrlZOrCtrlDEndsTheInputAndTheSaveFollows) {
     bool last_prompt_shown = false;
     for (const std::string& row : rows) last_prompt_shown |= row.find(kHeadings[5]) != std::string::npos;
     EXPECT_TRUE(last_prompt_shown);
-    EXPECT_EQ(read_file("PTK.CFG"), "AB\r\nC:\\WWIV\\DATA\\\r\n300\r\nMy Board\r\n1024\r\n500\r\n");
+    EXPECT_EQ(read_file("PTK.CFG"), "AB/\r\nC:\\WWIV\\DATA\\\r\n300\r\nMy Board\r\n1024\r\n500\r\n");
 
     // The suspend key is back for the shell.
     const termios after = pane.tty_settings();
@@ -243,7 +247,7 @@ TEST_F(Terminal, Setup_EndedBySignalLeavesFileAndTerminalAsTheyWere) {
 }
 
 TEST_F(Terminal, Setup_RedirectedAtATerminalKeepsTheNoticeOnTheScreen) {
-  write_file("answers", "n1\n\n\n\n\n\n");
+  write_file("answers", "n1/\n\n\n\n\n\n");
   TmuxPane pane(dir_.path, test::kSetup, "< answers > log");
   pane.go();
   // The banner went to the log, so the notice is one row below row 1.
@@ -256,7 +260,7 @@ TEST_F(Terminal, Setup_RedirectedAtATerminalKeepsTheNoticeOnTheScreen) {
   EXPECT_NE(log.find("\r\n\r    You're BBS name HERE"), std::string::npos);
   EXPECT_EQ(log.find('\x1b'), std::string::npos);
   EXPECT_EQ(log.find(kNotice), std::string::npos);
-  EXPECT_EQ(read_file("PTK.CFG"), "n1\r\n" + kDefaultCfg.substr(16));
+  EXPECT_EQ(read_file("PTK.CFG"), "n1/\r\n" + kDefaultCfg.substr(16));
 }
 
 }  // namespace

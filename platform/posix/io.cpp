@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "platform/posix/io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/dos_path.h"
+
+namespace dos {
+
+Status last_error(const char* step) { return Status(errno, step); }
+
+// Every failure on Linux has its errno value: this is never asked.
+std::string Status::host_words(unsigned long host_code) { return std::strerror(static_cast<int>(host_code)); }
+
+namespace posix {
+
+Result<int> open_file(const char* path, int flags, mode_t mode) {
+  const int fd = retry([&] { return ::open(path, flags | O_CLOEXEC, mode); });
+  if (fd < 0) return last_error();
+  return fd;
+}
+
+Status write_whole(int fd, const void* data, std::size_t size, const char* step) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  while (size > 0) {
+    const ssize_t n = retry([&] { return ::write(fd, p, size); });
+    if (n < 0) return last_error(step);
+    p += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return {};
+}
+
+Result<std::size_t> read_some(int fd, void* into, std::size_t size) {
+  const ssize_t n = retry([&] { return ::read(fd, into, size); });
+  if (n < 0) return last_error();
+  return static_cast<std::size_t>(n);
+}
+
+Status read_exact_at(int fd, void* into, std::size_t size, std::uint64_t offset) {
+  auto* p = static_cast<unsigned char*>(into);
+  while (size > 0) {
+    const ssize_t got = retry([&] { return ::pread(fd, p, size, static_cast<off_t>(offset)); });
+    if (got < 0) return last_error();
+    if (got == 0) return Status(EIO);  // the file was cut while we read it
+    p += got;
+    size -= static_cast<std::size_t>(got);
+    offset += static_cast<std::uint64_t>(got);
+  }
+  return {};
+}
+
+Status close_fd(int fd) {
+  // A close cut short by a signal has closed the descriptor all the same
+  // on Linux: it is never tried again.
+  if (::close(fd) != 0 && errno != EINTR) return last_error();
+  return {};
+}
+
+Status give_to_directory_owner(int fd, const std::string& host) {
+  if (::geteuid() != 0) return {};
+  struct stat dir;
+  if (::stat(host_directory(host).c_str(), &dir) != 0) return last_error("cannot give it its directory's owner");
+  if (::fchown(fd, dir.st_uid, dir.st_gid) != 0) return last_error("cannot give it its directory's owner");
+  return {};
+}
+
+Result<int> exists(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return last_error();
+  return 0;
+}
+
+}  // namespace posix
+}  // namespace dos

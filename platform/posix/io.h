@@ -1,0 +1,53 @@
+// SPDX-License-Identifier: Apache-2.0
+// The system calls of the Linux back end, each retried when a signal cuts
+// it short and each reporting its failure as a Status.  Only the files of
+// platform/ include this.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/status.h"
+
+namespace dos::posix {
+
+// Makes a system call again for as long as a signal cuts it short: the one
+// place where EINTR is handled.  `call` returns -1 with errno set on failure.
+template <class Call>
+auto retry(Call call) -> decltype(call()) {
+  decltype(call()) r;
+  do r = call();
+  while (r == -1 && errno == EINTR);
+  return r;
+}
+
+// open(2) with O_CLOEXEC; the descriptor, or the failure.
+Result<int> open_file(const char* path, int flags, mode_t mode = 0);
+
+// Writes all `size` bytes, however many calls it takes.
+Status write_whole(int fd, const void* data, std::size_t size, const char* step = nullptr);
+
+// One read(2) of at most `size` bytes: how many came (0 at the end).
+Result<std::size_t> read_some(int fd, void* into, std::size_t size);
+
+// Exactly `size` bytes at `offset`; EIO when the file ends before them.
+Status read_exact_at(int fd, void* into, std::size_t size, std::uint64_t offset);
+
+// Whether `path` names anything, a link itself included (lstat(2)): 0, or
+// the failure (ENOENT when nothing is there).
+Result<int> exists(const std::string& path);
+
+// close(2), whose failure may be the last word on a write.
+Status close_fd(int fd);
+
+// A file a run as root makes in the board belongs to the board: the new
+// file `fd`, at host path `host`, takes the owner and group of its
+// directory, so that the board's own user, who runs the later runs, may
+// still write it.  A plain user's file is that user's, as always.
+Status give_to_directory_owner(int fd, const std::string& host);
+
+}  // namespace dos::posix

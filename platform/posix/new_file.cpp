@@ -1,0 +1,111 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "platform/posix/new_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "platform/dos_path.h"
+#include "platform/posix/io.h"
+
+namespace dos {
+namespace {
+
+// Flushes a directory's entries to disk.
+Status flush_directory(const std::string& dir) {
+  Result<int> d = posix::open_file(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (!d) return Status(d.status().code(), "cannot open the directory to flush it");
+  const int r = posix::retry([&] { return ::fsync(*d); });
+  const Status flushed = r == 0 ? Status() : last_error("cannot flush the directory");
+  const Status closed = posix::close_fd(*d);
+  return flushed ? closed : flushed;
+}
+
+}  // namespace
+
+NewFile::NewFile(NewFile&& other) noexcept
+    : fd_(other.fd_), temp_(std::move(other.temp_)), dir_(std::move(other.dir_)), renamed_(other.renamed_) {
+  other.fd_ = -1;
+  other.temp_.clear();
+}
+
+NewFile::~NewFile() {
+  if (fd_ >= 0) (void)posix::close_fd(fd_);
+  if (!temp_.empty() && !renamed_) ::unlink(temp_.c_str());
+}
+
+Status NewFile::write_and_flush(std::string_view bytes) {
+  if (const Status s = posix::write_whole(fd_, bytes.data(), bytes.size(), "cannot write the new file"); !s) return s;
+  if (posix::retry([&] { return ::fsync(fd_); }) != 0) return last_error("cannot flush the new file to disk");
+  const Status closed = posix::close_fd(fd_);
+  fd_ = -1;
+  return closed ? closed : Status(closed.code(), "cannot close the new file");
+}
+
+Status NewFile::name_as(const char* dos_path) {
+  Result<std::string> target = host_path(dos_path);
+  if (!target) return target.status();
+  // The listing sees a name taken in another case of its letters, which a
+  // link on a case-sensitive file system would not.
+  if (case_match(*target)) return Status(EEXIST);
+  if (::link(temp_.c_str(), target->c_str()) == 0) {
+    note_created(*target);
+    return {};
+  }
+  const Status linked = last_error("cannot name the new file");
+  if (linked.code() != EPERM && linked.code() != EOPNOTSUPP && linked.code() != ENOSYS) return linked;
+  // No hard links here (a FAT file system, say): a rename that refuses to
+  // replace a file is just as safe.
+  if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) == 0) {
+    renamed_ = true;
+    note_created(*target);
+    return {};
+  }
+  return last_error("cannot name the new file");
+}
+
+Status NewFile::finish() {
+  if (!renamed_) {
+    if (::unlink(temp_.c_str()) != 0) return last_error("cannot remove the temporary file");
+    renamed_ = true;
+  }
+  return flush_directory(dir_);
+}
+
+Result<NewFile> create_new_file(const char* dos_dir, std::string_view tag) {
+  static unsigned serial = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const std::string name =
+        std::string(dos_dir) + "." + std::string(tag) + "-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp";
+    Result<std::string> temp = host_path(name.c_str());
+    if (!temp) return Status(temp.status().code(), "cannot find the directory");
+    Result<int> fd = posix::open_file(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd) return NewFile(*fd, *temp, host_directory(*temp));
+    if (fd.status().code() != EEXIST) return Status(fd.status().code(), "cannot create a new file in the directory");
+  }
+  return Status(EEXIST, "cannot find a free temporary name in the directory");
+}
+
+void remove_stale_temporaries(const char* dos_dir, std::string_view tag, long seconds) {
+  const Result<std::vector<std::string>> names = directory_names(dos_dir);
+  if (!names) return;
+  const std::string prefix = "." + std::string(tag) + "-";
+  const std::time_t now = std::time(nullptr);
+  for (const std::string& name : *names) {
+    if (!name.starts_with(prefix) || !name.ends_with(".tmp")) continue;
+    const Result<std::string> host = host_path((std::string(dos_dir) + name).c_str());
+    struct stat st;
+    if (!host || ::lstat(host->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (now - st.st_mtime < seconds) continue;
+    if (::unlink(host->c_str()) == 0) note_removed(*host);
+  }
+}
+
+bool no_room(const Status& why) { return why.code() == ENOSPC || why.code() == EDQUOT; }
+
+}  // namespace dos

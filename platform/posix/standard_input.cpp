@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "platform/posix/standard_input.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/posix/io.h"
+
+namespace dos {
+namespace {
+
+std::string temporary_directory() {
+  const char* dir = std::getenv("TMPDIR");
+  return dir != nullptr && dir[0] == '/' ? dir : "/tmp";
+}
+
+// A file no other program can open: O_TMPFILE where the file system has
+// it, else a fresh name removed at once.
+Result<int> unnamed_file() {
+  const std::string dir = temporary_directory();
+  Result<int> fd = posix::open_file(dir.c_str(), O_RDWR | O_TMPFILE | O_EXCL, 0600);
+  if (fd) return fd;
+  const int why = fd.status().code();
+  if (why != EOPNOTSUPP && why != EISDIR && why != EINVAL) return Status(why, "cannot make a temporary file for the mail");
+  std::string name = dir + "/.ptk-spool-XXXXXX";
+  const int made = ::mkostemp(name.data(), O_CLOEXEC);
+  if (made < 0) return last_error("cannot make a temporary file for the mail");
+  ::unlink(name.c_str());
+  return made;
+}
+
+}  // namespace
+
+Result<int> spool_standard_input() {
+  struct stat st;
+  if (::fstat(STDIN_FILENO, &st) == 0 && S_ISREG(st.st_mode)) {
+    const int fd = ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (fd < 0) return last_error("cannot read standard input");
+    if (::lseek(fd, 0, SEEK_SET) == 0) return fd;
+    (void)posix::close_fd(fd);
+  }
+  Result<int> spool = unnamed_file();
+  if (!spool) return spool;
+  char buffer[64 * 1024];
+  for (;;) {
+    const Result<std::size_t> n = posix::read_some(STDIN_FILENO, buffer, sizeof buffer);
+    if (!n) {
+      (void)posix::close_fd(*spool);
+      return Status(n.status().code(), "cannot read standard input");
+    }
+    if (*n == 0) break;
+    if (const Status s = posix::write_whole(*spool, buffer, *n, "cannot keep the mail in a temporary file"); !s) {
+      (void)posix::close_fd(*spool);
+      return s;
+    }
+  }
+  if (::lseek(*spool, 0, SEEK_SET) != 0) {
+    const Status s = last_error("cannot read the mail back");
+    (void)posix::close_fd(*spool);
+    return s;
+  }
+  return spool;
+}
+
+}  // namespace dos
