@@ -38,14 +38,16 @@ std::uint64_t load64(const std::uint8_t* p) {
   return v;
 }
 
-// The working state of one compression: sixteen words the compiler keeps
-// in registers, every index below being a constant.
+// The working state of one compression: sixteen words that, every index
+// below being a constant, the compiler keeps in registers where it can.
+// The rounds are forced inline: left to itself, GCC calls some of them out
+// of line and the state goes through memory.
 struct Work {
   std::uint64_t v[16];
 };
 
-[[gnu::always_inline]] inline void g(std::uint64_t& a, std::uint64_t& b, std::uint64_t& c, std::uint64_t& d, std::uint64_t x,
-              std::uint64_t y) {
+[[gnu::always_inline]] inline void g(std::uint64_t& a, std::uint64_t& b, std::uint64_t& c, std::uint64_t& d,
+                                     std::uint64_t x, std::uint64_t y) {
   a = a + b + x;
   d = rotr(d ^ a, 32);
   c = c + d;
