@@ -22,7 +22,8 @@ class Blake2b {
   Digest final();
 
  private:
-  void compress(bool last);
+  void count(std::size_t n);
+  void compress(const std::uint8_t* block, bool last);
 
   std::uint64_t h_[8];
   std::uint64_t t_[2] = {0, 0};  // bytes hashed so far

@@ -51,6 +51,22 @@ TEST(Blake2b, Digest_KnownValues) {
   }
 }
 
+TEST(Blake2b, Update_EmptyPiecesChangeNothing) {
+  // Empty pieces between others, at a block's edge and inside one, and
+  // before anything was added: what is held back for the last block stays.
+  const std::string data = counted(300, 251);
+  for (const std::size_t cut : {0u, 5u, 128u, 256u, 300u}) {
+    SCOPED_TRACE(cut);
+    ptk::Blake2b b;
+    b.update("");
+    b.update(std::string_view(data).substr(0, cut));
+    b.update("");
+    b.update(std::string_view(data).substr(cut));
+    b.update("");
+    EXPECT_EQ(b.final(), ptk::blake2b(data));
+  }
+}
+
 TEST(IntentNote, Decode_AsWrittenOrNoneWhenAnyByteChanged) {
   ptk::Note n;
   n.directory = {0x0102030405060708, 0x1112131415161718, 0, 0};
