@@ -160,20 +160,8 @@ Result<File> open_append(const char* dos_path) {
   }
   if (!fd && fd.status().code() == ENOENT && !host.empty()) {
     // Neither the exact name nor another case of it: create it as written.
-    // Made here or by a run that came first: only the one that made it
-    // gives it away.
-    fd = posix::open_file(host.c_str(), O_RDWR | O_APPEND | O_CREAT | O_EXCL, 0666);
+    fd = posix::create_in_board(host, O_RDWR | O_APPEND);
     readable = true;
-    if (!fd && fd.status().code() == EEXIST) {
-      fd = posix::open_file(host.c_str(), O_RDWR | O_APPEND, 0);
-    } else if (fd) {
-      note_created(host);
-      if (const Status owned = posix::give_to_directory_owner(*fd, host); !owned) {
-        ::close(*fd);
-        (void)remove_host(host);
-        return owned;
-      }
-    }
   }
   if (!fd) return fd.status();
   return File(*fd, std::move(host), Mode::binary, readable);

@@ -66,19 +66,7 @@ Result<File> open_update(const char* dos_path) {
   Result<int> fd =
       exact_then_case_blind(host, [](const std::string& name) { return posix::open_file(name.c_str(), O_RDWR); });
   if (!fd && fd.status().code() == ENOENT && !host.empty()) {
-    // Made here or by a run that came first: only the one that made it
-    // gives it away.
-    fd = posix::open_file(host.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
-    if (!fd && fd.status().code() == EEXIST) {
-      fd = posix::open_file(host.c_str(), O_RDWR, 0);
-    } else if (fd) {
-      note_created(host);
-      if (const Status owned = posix::give_to_directory_owner(*fd, host); !owned) {
-        ::close(*fd);
-        (void)remove_host(host);
-        return owned;
-      }
-    }
+    fd = posix::create_in_board(host, O_RDWR);
   }
   if (!fd) return fd.status();
   return File(*fd, std::move(host), Mode::binary, true);

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/dos_file.h"
 #include "platform/dos_path.h"
 
 namespace dos {
@@ -63,6 +64,8 @@ Status close_fd(int fd) {
   return {};
 }
 
+namespace {
+
 Status give_to_directory_owner(int fd, const std::string& host) {
   if (::geteuid() != 0) return {};
   struct stat dir;
@@ -74,6 +77,21 @@ Status give_to_directory_owner(int fd, const std::string& host) {
   if (file.st_uid == dir.st_uid && file.st_gid == dir.st_gid) return {};
   if (::fchown(fd, dir.st_uid, dir.st_gid) != 0) return last_error("cannot give it its directory's owner");
   return {};
+}
+
+}  // namespace
+
+Result<int> create_in_board(const std::string& host, int flags) {
+  Result<int> fd = open_file(host.c_str(), flags | O_CREAT | O_EXCL, 0666);
+  if (!fd && fd.status().code() == EEXIST) return open_file(host.c_str(), flags, 0);
+  if (!fd) return fd;
+  note_created(host);
+  if (const Status owned = give_to_directory_owner(*fd, host); !owned) {
+    ::close(*fd);
+    (void)remove_host(host);
+    return owned;
+  }
+  return fd;
 }
 
 Result<int> exists(const std::string& path) {

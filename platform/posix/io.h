@@ -44,10 +44,12 @@ Result<int> exists(const std::string& path);
 // close(2), whose failure may be the last word on a write.
 Status close_fd(int fd);
 
-// A file a run as root makes in the board belongs to the board: the new
-// file `fd`, at host path `host`, takes the owner and group of its
-// directory, so that the board's own user, who runs the later runs, may
-// still write it.  A plain user's file is that user's, as always.
-Status give_to_directory_owner(int fd, const std::string& host);
+// Creates the file `host` of the board, opened with `flags` (O_RDWR and
+// the like; the O_CREAT is this call's), or opens the one another run made
+// first.  A file a run as root makes in the board belongs to the board: it
+// takes the owner and group of its directory, so that the board's own
+// user, who runs the later runs, may still write it; only the run that made
+// it gives it away.  A plain user's file is that user's, as always.
+Result<int> create_in_board(const std::string& host, int flags);
 
 }  // namespace dos::posix
