@@ -105,6 +105,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/architecture.md ${PROJECT_SOURCE_DIR}/d
               ${PROJECT_SOURCE_DIR}/docs/sending.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/mailers.md ${PROJECT_SOURCE_DIR}/docs/windows.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+install(FILES ${PROJECT_SOURCE_DIR}/docs/development.md ${PROJECT_SOURCE_DIR}/docs/running.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/systemd/mybbs.conf DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # The license in Debian's machine-readable form and the package's history,
 # where Debian keeps them for every package: /usr/share/doc/ptk/copyright
