@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "common/cfg_refusal.h"
+#include "common/delivery_record.h"
 #include "common/ptk_cfg.h"
 #include "common/user_list_shape.h"
 #include "platform/dos_path.h"
@@ -69,9 +70,9 @@ Lookup look_up(const cfg::Config& c, const std::vector<std::string>& recipients)
     }
     if (*unum == 0) {
       l.unknown.push_back("no user " + local + " on this board");
-    } else if (*unum > kLastReachable) {
-      l.unknown.push_back("user number " + std::to_string(*unum) +
-                          " cannot be reached: INTERNET.DAT carries users 1 to 255 only");
+    } else if (!record::carries(*unum)) {
+      l.unknown.push_back("user number " + std::to_string(*unum) + " cannot be reached: INTERNET.DAT carries users " +
+                          std::to_string(record::kFirstUser) + " to " + std::to_string(record::kLastUser) + " only");
     } else {
       bool again = false;  // one message for each user, however often named
       for (const Addressed& a : l.known) again = again || a.unum == *unum;
