@@ -141,15 +141,15 @@ Outcome deliver(const Options& o) {
   std::vector<std::string> messages;
   for (const Addressed& a : users.known)
     messages.push_back(compose_netmail(compose(**mail, a.unum, a.recipient, o.sender, o.max_text, now)));
-  const Dropped dropped = drop(*c, messages);
+  Dropped dropped = drop(*c, messages);
   if (dropped.numbers.empty()) return fail(kTryLater, drop_failure(*c, dropped, messages.size(), here), users.unknown);
 
   Outcome delivered{kDelivered, users.unknown, {}};
-  if (!dropped.afterwards)
+  if (const dos::Status finished = finish(dropped); !finished)
     delivered.notes.push_back(std::string("warning: ") + (dropped.numbers.size() == 1 ? "message " : "messages ") +
                               message_names(dropped.numbers) +
                               (dropped.numbers.size() == 1 ? " was" : " were") + " delivered, but " +
-                              dropped.afterwards.reason());
+                              finished.reason());
   return delivered;
 }
 
