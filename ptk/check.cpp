@@ -2,6 +2,7 @@
 #include "ptk/check.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -149,16 +150,16 @@ void tell_delivery_file(const cfg::Config& c) {
 }
 
 // A message that a stopped run delivered and did not delete, if the note it
-// left still holds (ptk/stopped_run.h): its number, or 0.
-std::int16_t tell_stopped_run(const cfg::Config& c) {
+// left still holds (ptk/stopped_run.h): its number.
+std::optional<std::int16_t> tell_stopped_run(const cfg::Config& c) {
   const dos::Result<dos::Identity> directory = dos::identity_of(c.netmail_dir);
-  if (!directory) return 0;
+  if (!directory) return std::nullopt;
   const std::optional<Pending> p = pending_note(c, *directory);
-  if (!p) return 0;
+  if (!p) return std::nullopt;
   char path[cfg::kValueSize];
   cfg::form_path(path, sizeof path, c.data_dir, "INTERNET.DAT");
   const dos::Result<dos::File> dat = dos::open_read(path, dos::Mode::binary);
-  if (!dat || !came_true(c, p->intent, *dat)) return 0;
+  if (!dat || !came_true(c, p->intent, *dat)) return std::nullopt;
   out_printf("%d.MSG: delivered by a run that was stopped; the next run deletes it\n", p->intent.message);
   return p->intent.message;
 }
@@ -166,7 +167,7 @@ std::int16_t tell_stopped_run(const cfg::Config& c) {
 // Each message's fate, as a run would decide it now.
 class Listing : public Visitor {
  public:
-  Listing(const cfg::Config& c, bool misfit, std::int16_t stopped) : c_(c), misfit_(misfit), stopped_(stopped) {}
+  Listing(const cfg::Config& c, bool misfit, std::optional<std::int16_t> stopped) : c_(c), misfit_(misfit), stopped_(stopped) {}
 
   Next unopened(std::int16_t x, const dos::Status& why) override {
     if (dos::absent(why) || x == stopped_) return Next::scan_on;
@@ -235,7 +236,7 @@ class Listing : public Visitor {
 
   const cfg::Config& c_;
   bool misfit_;
-  std::int16_t stopped_;
+  std::optional<std::int16_t> stopped_;  // the message a stopped run delivered, told already
   bool told_leases_ = false;
 };
 
@@ -263,7 +264,7 @@ int check(cfg::Config c, TextMode text) {
   const users::Shape shape = users::look_at_list(c);
   tell_user_list(c, shape);
   tell_delivery_file(c);
-  const std::int16_t stopped = tell_stopped_run(c);
+  const std::optional<std::int16_t> stopped = tell_stopped_run(c);
 
   Listing listing(c, shape.misfit, stopped);
   (void)scan(c, listing);

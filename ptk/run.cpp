@@ -216,14 +216,14 @@ int run(const cfg::Config& c, std::int16_t debug, TextMode text) {
   const dos::Result<dos::Identity> directory = dos::identity_of(c.netmail_dir);
   IntentNote note(c, directory);
   const Completed stopped = complete_stopped_run(c, directory, note);
-  if (stopped.stuck != 0) {
+  if (stopped.stuck) {
     report("\n\rNETMAIL %d.MSG was delivered by a run that was stopped, but could not be deleted (%s): left in "
            "place, not delivered again; this run ends.\n\r",
-           stopped.stuck, stopped.why.reason().c_str());
+           *stopped.stuck, stopped.why.reason().c_str());
     return 1;
   }
-  if (stopped.deleted != 0 && debug >= 1)
-    dos::out_printf("\n\rNETMAIL %d.MSG was delivered by a run that was stopped: deleted now.\n\r", stopped.deleted);
+  if (stopped.deleted && debug >= 1)
+    dos::out_printf("\n\rNETMAIL %d.MSG was delivered by a run that was stopped: deleted now.\n\r", *stopped.deleted);
 
   // A record length that does not fit USER.LST would find a name in
   // another user's record: no mail goes by name until it is mended.

@@ -78,7 +78,11 @@ Completed complete_stopped_run(const cfg::Config& c, const dos::Result<dos::Iden
     // Its record is in INTERNET.DAT, perhaps with others' after it: the
     // message waits for the sysop, and its note keeps it from being
     // delivered again.
-    if (!gone) return Completed{.stuck = p->intent.message, .why = gone};
+    if (!gone) {
+      done.stuck = p->intent.message;
+      done.why = gone;
+      return done;
+    }
     done.deleted = p->intent.message;
   }
   (void)note.drop();  // a note that cannot be dropped fails the run's first delivery

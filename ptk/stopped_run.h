@@ -40,11 +40,11 @@ std::optional<Pending> pending_note(const cfg::Config& c, const dos::Identity& d
 // lock while it does; `note` is the run's own and keeps the place of its
 // note.  Prints nothing: the caller tells what was done.
 struct Completed {
-  std::int16_t deleted = 0;  // the message a stopped run delivered, deleted now; 0 when there was none
-  // A message a stopped run delivered that cannot be deleted (`stuck`, and
-  // why): its note must stay until it can, and a delivery of this run
-  // would write over it, so the run ends there.
-  std::int16_t stuck = 0;
+  std::optional<std::int16_t> deleted;  // the message a stopped run delivered, deleted now
+  // A message a stopped run delivered that cannot be deleted, and why: its
+  // note must stay until it can, and a delivery of this run would write
+  // over it, so the run ends there.
+  std::optional<std::int16_t> stuck;
   dos::Status why;
 };
 Completed complete_stopped_run(const cfg::Config& c, const dos::Result<dos::Identity>& directory, IntentNote& note);
