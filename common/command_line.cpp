@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "common/command_line.h"
 
-#include "platform/dos_path.h"
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "platform/dos_path.h"
 
 namespace cli {
 namespace {
@@ -67,6 +67,18 @@ bool value_of(std::string_view arg, std::string_view name, int& i, int argc, con
   if (i + 1 == argc) return false;
   value = argv[++i];
   return true;
+}
+
+bool map_drive_option(std::string_view text) {
+  char letter;
+  std::string dir;
+  if (!drive_mapping(text, letter, dir)) return false;
+  dos::map_drive(letter, dir);
+  return true;
+}
+
+std::string refusal_line(std::string_view name, std::string_view why) {
+  return std::string(name) + ": " + std::string(why) + " (" + std::string(name) + " --help lists the options)\n";
 }
 
 }  // namespace cli

@@ -55,4 +55,12 @@ bool value_of(std::string_view arg, std::string_view name, int& i, int argc, con
 // The value of --drive, "X=DIR": the letter and the directory, or false.
 bool drive_mapping(std::string_view text, char& letter, std::string& dir);
 
+// Maps the drive that the value of --drive names, for this run; false,
+// mapping nothing, when it is not "X=DIR".
+bool map_drive_option(std::string_view text);
+
+// The line for standard error that refuses a command line:
+// "NAME: WHY (NAME --help lists the options)" and a line end.
+std::string refusal_line(std::string_view name, std::string_view why);
+
 }  // namespace cli

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "tests/send/packet_builder.h"
 #include "tools/board_maker.h"
 
 namespace {
@@ -17,8 +18,9 @@ constexpr char kUsage[] =
     "Usage: make_seeds DIR\n"
     "Writes the seed corpus of the fuzz targets into DIR, one directory per\n"
     "target (cfg_fuzz, record_fuzz, fido_fuzz, lookup_fuzz, setup_fuzz,\n"
-    "receive_fuzz), from boards as the board maker makes them and mails as\n"
-    "mail programs send them: make_seeds fuzz/corpus writes it anew.\n"
+    "receive_fuzz, send_fuzz), from boards as the board maker makes them, mails as\n"
+    "mail programs send them and packets as the board writes them:\n"
+    "make_seeds fuzz/corpus writes it anew.\n"
     "\n"
     "  --help     this text\n"
     "  --version  the version\n";
@@ -192,6 +194,23 @@ int main(int argc, char** argv) {
         "caf\xe9\n--q\nContent-Type: text/enriched\n\n<bold>b</bold> <<x\n\n\nz\n--q\nContent-Type: text/x-any\n\nany\n"
         "--q\nContent-Type: message/rfc822\n\nFrom: f@example.net\nDate: Mon, 01 Dec 2025 08:00:00 +0000\n"
         "Subject: fwd\n\nforwarded\n--q\nContent-Type: garbage;;\n\nstill text\n--q--\n"));
+
+    // send: outbound files of packets as the board's network software writes them.
+    const std::string o = root + "/send_fuzz/";
+    board::make_dir(o);
+    using send_test::email;
+    board::write_file(o + "one_mail", email("SOMEONE@EXAMPLE.ORG", "Hello", "Line one\r\nLine two\r\n"));
+    board::write_file(o + "codes_and_cp437",
+                      email("PAT <PAT@EXAMPLE.ORG>", "Gr\x81\xe1" "e \x03" "5x",
+                            "\x02\x03" "5Centre\r\nwrapped \x01\r\nline\r\n\x04" "0RReferences: <a@b>\r\n\x04" "0U\r\n"
+                            " From\r\n\x1a\0\0"));
+    send_test::PacketSpec listed;
+    listed.nodes = {1, 2, 3};
+    listed.main_type = 26;
+    listed.text = "a post";
+    const std::string many = email("A@B.C", "", "x\r\n") + send_test::packet(listed) + email("TWO@AT@X", "T", "y");
+    board::write_file(o + "many_and_cut", many + many.substr(0, 30));
+    board::write_file(o + "compressed", std::string("\xFE\xFF\xFE\xFF", 4) + many);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_seeds: %s\n", e.what());
     return 1;

@@ -17,6 +17,13 @@ ptk-receive, the delivery agent of a mail server (Postfix, Exim) or of
 fetchmail, hands Internet mail for the board's users to the board as
 netmail for ptk to toss.")
 endif()
+if(TARGET ptk-send)
+  string(APPEND receive_line "
+.
+ptk-send hands the mail the board's users write to Internet addresses to
+the mail server's sendmail, and tells a user by netmail of a mail not sent;
+ptk-send@.service and ptk-send@.timer run it every five minutes.")
+endif()
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\
 Internet mail reaches a WWIV v4.23 board as FidoNet netmail: one n.MSG file
 per message in the netmail directory of the board's mailer.  ptk (also

@@ -71,6 +71,13 @@ if(TARGET ptk-receive)
     list(APPEND pages ptk-receive)
   endif()
 endif()
+# The board's Internet mail to the mail server, where the tree has it.
+set(units ptk@.service ptk@.timer)
+if(TARGET ptk-send)
+  ptk_install_program(ptk-send ptk-send)
+  list(APPEND pages ptk-send)
+  list(APPEND units ptk-send@.service ptk-send@.timer)
+endif()
 foreach(page IN LISTS pages)
   ptk_install_gzipped(${PROJECT_SOURCE_DIR}/man/${page}.1 man/${page}.1 ${CMAKE_INSTALL_MANDIR}/man1)
 endforeach()
@@ -83,7 +90,7 @@ if(IS_ABSOLUTE "${CMAKE_INSTALL_BINDIR}")
 else()
   set(bindir "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}")
 endif()
-foreach(unit ptk@.service ptk@.timer)
+foreach(unit IN LISTS units)
   install(CODE "
     file(READ \"${CMAKE_CURRENT_LIST_DIR}/systemd/${unit}\" text)
     string(REPLACE \"ExecStart=/usr/bin/\" \"ExecStart=${bindir}/\" text \"\${text}\")
@@ -94,7 +101,8 @@ endforeach()
 # The README and the documents it links to, where its links find them.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/architecture.md ${PROJECT_SOURCE_DIR}/docs/performance.md
-              ${PROJECT_SOURCE_DIR}/docs/reliability.md ${PROJECT_SOURCE_DIR}/docs/mail-server.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+              ${PROJECT_SOURCE_DIR}/docs/reliability.md ${PROJECT_SOURCE_DIR}/docs/mail-server.md
+              ${PROJECT_SOURCE_DIR}/docs/sending.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/mailers.md ${PROJECT_SOURCE_DIR}/docs/windows.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/systemd/mybbs.conf DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)

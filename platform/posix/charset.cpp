@@ -77,4 +77,12 @@ Result<std::string> to_cp437(std::string_view text, const char* charset) {
   return out;
 }
 
+Result<std::string> cp437_to_utf8(std::string_view text) {
+  const Converter to_utf8("UTF-8", "CP437");
+  if (!to_utf8.ok()) return Status(errno, "iconv_open");
+  std::string out;
+  convert(to_utf8.get(), text, 1, "?", out);
+  return out;
+}
+
 }  // namespace dos

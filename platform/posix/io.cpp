@@ -67,6 +67,11 @@ Status give_to_directory_owner(int fd, const std::string& host) {
   if (::geteuid() != 0) return {};
   struct stat dir;
   if (::stat(host_directory(host).c_str(), &dir) != 0) return last_error("cannot give it its directory's owner");
+  // A board of root's own needs no change, and a sandbox that forbids
+  // changing owners (the systemd unit's) never sees the call then.
+  struct stat file;
+  if (::fstat(fd, &file) != 0) return last_error("cannot give it its directory's owner");
+  if (file.st_uid == dir.st_uid && file.st_gid == dir.st_gid) return {};
   if (::fchown(fd, dir.st_uid, dir.st_gid) != 0) return last_error("cannot give it its directory's owner");
   return {};
 }

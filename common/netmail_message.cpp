@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "receive/netmail_message.h"
+#include "common/netmail_message.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "common/netmail_layout.h"
 
-namespace receive {
+namespace netmail {
 namespace {
 
 // A text field: up to width - 1 bytes and at least one NUL.
@@ -32,7 +32,6 @@ std::string fts_date(std::time_t t) {
 }
 
 std::string compose_netmail(const Netmail& m) {
-  using namespace netmail;
   std::string out(kHeaderSize, '\0');
   put_field(out, kFromUserOffset, kFromUserLen, m.fromUser);
   put_field(out, kToUserOffset, kToUserLen, m.toUser);
@@ -45,4 +44,4 @@ std::string compose_netmail(const Netmail& m) {
   return out;
 }
 
-}  // namespace receive
+}  // namespace netmail

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "receive/drop.h"
+#include "common/netmail_drop.h"
 
 #include <cerrno>
 #include <string>
@@ -10,7 +10,7 @@
 #include "platform/dos_path.h"
 #include "platform/posix/new_file.h"
 
-namespace receive {
+namespace netmail {
 
 std::optional<int> free_number(const std::vector<bool>& present, long highest, int max_search) {
   if (highest + 1 < max_search) return static_cast<int>(highest + 1);
@@ -21,7 +21,6 @@ std::optional<int> free_number(const std::vector<bool>& present, long highest, i
 
 namespace {
 
-constexpr char kTag[] = "ptk-receive";
 // A delivery writes its temporary file in moments; one an hour old was left
 // by a delivery that was killed.
 constexpr long kStaleSeconds = 3600;
@@ -67,9 +66,13 @@ dos::Result<std::optional<int>> name_next(const cfg::Config& c, dos::NewFile& fi
 
 }  // namespace
 
-Dropped drop(const cfg::Config& c, const std::vector<std::string>& messages) {
+Dropped::Dropped() = default;
+Dropped::Dropped(Dropped&&) noexcept = default;
+Dropped::~Dropped() = default;
+
+Dropped drop(const cfg::Config& c, const std::vector<std::string>& messages, std::string_view tag) {
   Dropped d;
-  dos::remove_stale_temporaries(c.netmail_dir, kTag, kStaleSeconds);
+  dos::remove_stale_temporaries(c.netmail_dir, tag, kStaleSeconds);
   const dos::Result<std::vector<std::string>> names = dos::directory_names(c.netmail_dir);
   if (!names) {
     d.failed = dos::Status(names.status().code(), "cannot list the netmail directory");
@@ -78,7 +81,7 @@ Dropped drop(const cfg::Config& c, const std::vector<std::string>& messages) {
   Taken taken;
   taken.present.assign(static_cast<std::size_t>(c.MAX_SEARCH > 0 ? c.MAX_SEARCH : 0), false);
   for (const std::string& name : *names)
-    if (const long n = netmail::message_number(name); n >= 0) taken.take(n);
+    if (const long n = message_number(name); n >= 0) taken.take(n);
   if (!free_number(taken.present, taken.highest, c.MAX_SEARCH)) {
     d.numbers_taken = true;
     return d;
@@ -86,7 +89,7 @@ Dropped drop(const cfg::Config& c, const std::vector<std::string>& messages) {
 
   std::vector<dos::NewFile>& files = d.files;
   for (const std::string& message : messages) {
-    dos::Result<dos::NewFile> file = dos::create_new_file(c.netmail_dir, kTag);
+    dos::Result<dos::NewFile> file = dos::create_new_file(c.netmail_dir, tag);
     if (!file) {
       d.failed = file.status();
       return d;
@@ -119,4 +122,4 @@ dos::Status finish(Dropped& d) {
   return first;
 }
 
-}  // namespace receive
+}  // namespace netmail

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: Apache-2.0
+// A stored netmail message (FTS-0001) made by one of our programs: the
+// 190-byte header laid out as the tosser reads it (netmail_layout.h), then
+// the text (Linux only).
+#pragma once
+
+#include <ctime>
+#include <string>
+#include <string_view>
+
+namespace netmail {
+
+struct Netmail {
+  std::string fromUser;  // CP437, cut to 35 bytes by compose_netmail
+  std::string toUser;    // the user number in decimal
+  std::string subject;   // CP437, cut to 71 bytes
+  std::time_t written;   // when the mail was written, shown in local time
+  std::string text;      // the text, kludge first, lines ending in CR
+};
+
+// "01 Jan 86  02:34:56": `t` in local time as FTS-0001 writes a date.
+std::string fts_date(std::time_t t);
+
+// The bytes of the message file: the header (private, every word but the
+// attribute 0), the text, and the NUL that ends it.
+std::string compose_netmail(const Netmail& m);
+
+}  // namespace netmail

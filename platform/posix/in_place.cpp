@@ -1,0 +1,87 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "platform/posix/in_place.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/dos_path.h"
+#include "platform/posix/io.h"
+
+namespace dos {
+namespace {
+
+Status flush_directory_of(const std::string& host) {
+  Result<int> d = posix::open_file(host_directory(host).c_str(), O_RDONLY | O_DIRECTORY);
+  if (!d) return Status(d.status().code(), "cannot open the directory to flush it");
+  const Status flushed = posix::retry([&] { return ::fsync(*d); }) == 0 ? Status() : last_error("cannot flush the directory");
+  const Status closed = posix::close_fd(*d);
+  return flushed ? closed : flushed;
+}
+
+// Opens `host` with `flags`, hands the descriptor to `change`, flushes and
+// closes it.
+template <class Change>
+Status changed(const std::string& host, int flags, Change change, const char* step) {
+  Result<int> fd = posix::open_file(host.c_str(), flags, 0666);
+  if (!fd) return Status(fd.status().code(), step);
+  Status s = change(*fd);
+  if (s && posix::retry([&] { return ::fsync(*fd); }) != 0) s = last_error("cannot flush the file to disk");
+  const Status closed = posix::close_fd(*fd);
+  return s ? closed : s;
+}
+
+}  // namespace
+
+Status rename_no_replace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) return last_error("cannot rename the file");
+    // A file system without the flag: a link, which refuses a taken name, then the old name goes.
+    if (::link(from.c_str(), to.c_str()) != 0) return last_error("cannot rename the file");
+    if (::unlink(from.c_str()) != 0) return last_error("cannot remove the old name");
+  }
+  note_removed(from);
+  note_created(to);
+  return flush_directory_of(to);
+}
+
+Status write_at(const std::string& host, std::uint64_t offset, std::string_view bytes) {
+  return changed(
+      host, O_WRONLY,
+      [&](int fd) {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+          const ssize_t n = posix::retry([&] {
+            return ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+          });
+          if (n < 0) return last_error("cannot write the file");
+          done += static_cast<std::size_t>(n);
+        }
+        return Status();
+      },
+      "cannot open the file to write it");
+}
+
+Status cut_to(const std::string& host, std::uint64_t length) {
+  return changed(
+      host, O_WRONLY,
+      [&](int fd) {
+        return posix::retry([&] { return ::ftruncate(fd, static_cast<off_t>(length)); }) == 0
+                   ? Status()
+                   : last_error("cannot shorten the file");
+      },
+      "cannot open the file to shorten it");
+}
+
+Status append_flushed(const std::string& host, std::string_view bytes) {
+  const Status s = changed(
+      host, O_WRONLY | O_APPEND | O_CREAT,
+      [&](int fd) { return posix::write_whole(fd, bytes.data(), bytes.size(), "cannot write the file"); },
+      "cannot open the file to append to it");
+  if (s) note_created(host);
+  return s;
+}
+
+}  // namespace dos

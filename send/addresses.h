@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: Apache-2.0
+// The two addresses of a mail the board sends: the user's own, which
+// ptk-receive resolves back to the same user, and the one the user typed.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "common/ptk_cfg.h"
+#include "platform/status.h"
+
+namespace send {
+
+// The longest address a mail goes to.
+constexpr std::size_t kMostAddress = 254;
+
+// The address the user typed (CP437 as the board keeps it), lower-cased
+// (the board upper-cases what is typed), from inside its angle brackets
+// when it is written "Name <address>"; nothing when it is not one mailbox:
+// a blank, a control character, a comma or a character that is not ASCII
+// in it, other than one '@' with a dot-atom on both sides (no dot at
+// either end or twice in a row, the domain of letters, digits and '-'), or
+// more than 254 characters.
+std::optional<std::string> recipient(std::string_view typed);
+
+struct Sender {
+  std::string name;     // the alias as USER.LST has it (CP437); empty when the user has none
+  std::string address;  // "alias.with.dots@domain" or "unum@domain"
+};
+
+// Whom mail from user `unum` is from: the alias with dots for blanks, in
+// lower case, when it is plain ASCII, makes a valid local part and the
+// board's lookup of it finds this very user; else the user number.
+// Nothing when USER.LST holds no such user; a failure when it cannot be
+// read.
+dos::Result<std::optional<Sender>> sender(const cfg::Config& c, std::uint16_t unum, std::string_view domain);
+
+}  // namespace send

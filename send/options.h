@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: Apache-2.0
+// The command line of ptk-send:
+//   ptk-send [--board DIR] [--drive X=DIR]... [--net DIR] [--node N] [--board-node N]
+//            [--domain NAME] [--sendmail PROGRAM] [--check]
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace send {
+
+extern const char kUsageText[];
+
+constexpr std::uint16_t kGatewayNode = 32767;
+constexpr char kSendmail[] = "/usr/sbin/sendmail";
+constexpr char kMailname[] = "/etc/mailname";
+
+struct Options {
+  enum class Action { send, check, help, version, refuse } action = Action::send;
+  std::string board;                          // where PTK.CFG is; empty: the current directory
+  std::string net;                            // the network directory; empty: from NETWORKS.DAT
+  std::uint16_t node = kGatewayNode;          // the gateway node whose outbound file is read
+  std::optional<std::uint16_t> board_node;    // this board's node; else from NETWORKS.DAT
+  std::string domain;                         // the mail domain; empty: the first line of /etc/mailname
+  std::string sendmail = kSendmail;
+  std::string refusal;                        // for refuse: the line for standard error
+};
+
+// Reads the arguments in order; --drive mappings are made as they are read.
+Options read_options(int argc, const char* const* argv);
+
+}  // namespace send

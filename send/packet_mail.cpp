@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "send/packet_mail.h"
+
+#include "platform/charset.h"
+
+namespace send {
+namespace {
+
+std::string utf8(std::string_view cp437) {
+  dos::Result<std::string> u = dos::cp437_to_utf8(cp437);
+  if (u) return *u;
+  // A host without the table: the ASCII is kept, the rest marked.
+  std::string ascii(cp437);
+  for (char& c : ascii)
+    if (static_cast<unsigned char>(c) >= 128) c = '?';
+  return ascii;
+}
+
+}  // namespace
+
+PacketMail packet_mail(const Packet& p, std::string_view packet, const Sender& from, const Board& board) {
+  PacketMail pm;
+  pm.text = read_email_text(p.text);
+  const std::optional<std::string> to = pm.text.has_address ? recipient(pm.text.to_address) : std::nullopt;
+  if (!to) return pm;
+  pm.addressed = true;
+  Outgoing& m = pm.mail;
+  m.from_name = utf8(from.name);
+  m.from_address = from.address;
+  m.to = *to;
+  m.subject = utf8(pm.text.title);
+  m.date = static_cast<std::time_t>(p.header.daten);
+  m.message_id = message_id(board.domain, board.node, board.gateway, p.offset, packet);
+  m.references = pm.text.references;
+  m.body = utf8(pm.text.body);
+  pm.bytes = write_mail(m);
+  return pm;
+}
+
+}  // namespace send

@@ -1,0 +1,33 @@
+// SPDX-License-Identifier: Apache-2.0
+// What one packet of mail to an Internet address becomes: the mail, or the
+// reason it cannot be one.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "send/addresses.h"
+#include "send/email_text.h"
+#include "send/mail.h"
+#include "send/packet.h"
+
+namespace send {
+
+// Who the board is.
+struct Board {
+  std::string domain;
+  std::uint16_t node = 0;     // this board's node
+  std::uint16_t gateway = 0;  // the gateway node the packets go to
+};
+
+struct PacketMail {
+  EmailText text;            // the packet's text, as read
+  bool addressed = false;    // its to-address is one mailbox
+  Outgoing mail;             // when addressed
+  std::string bytes;         // the mail as the mail server gets it, when addressed
+};
+
+// The mail of packet `p` (its bytes `packet`) from `from`.
+PacketMail packet_mail(const Packet& p, std::string_view packet, const Sender& from, const Board& board);
+
+}  // namespace send

@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: Apache-2.0
+// ptk-send: the board's users answer Internet mail.  It takes the packets
+// the board's network software wrote for the Internet gateway node, hands
+// each mail to the machine's mail server through its sendmail, and tells a
+// user by netmail of a mail that could not be sent.
+#include <gmime/gmime.h>
+
+#include <cstdio>
+
+#include "common/command_line.h"
+#include "platform/dos_file.h"
+#include "platform/process.h"
+#include "send/run.h"
+
+int main(int argc, char** argv) {
+  // A write past a limit, or to a mail server that stopped reading, fails
+  // and is reported rather than end the run half done.
+  if (const dos::Status s = dos::survive_failed_writes(); !s) {
+    std::fprintf(stderr, "ptk-send: %s\n", s.reason().c_str());
+    return send::kIoError;
+  }
+  const cli::Program program{"ptk-send", PTK_VERSION, send::kUsageText};
+  const send::Options o = send::read_options(argc, argv);
+  switch (o.action) {
+    case send::Options::Action::help:
+      return cli::show_usage(program);
+    case send::Options::Action::version:
+      return cli::show_version(program);
+    case send::Options::Action::refuse:
+      std::fputs(o.refusal.c_str(), stderr);
+      return send::kUsage;
+    case send::Options::Action::send:
+    case send::Options::Action::check:
+      break;
+  }
+  // The outbound file is read under a lease, whose break (the network
+  // software opening it to write) must be noted, not end the run.
+  (void)dos::guard_leases();
+  g_mime_init();
+  const send::Report report = send::run(o);
+  for (const std::string& line : report.lines) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  for (const std::string& line : report.problems) std::fprintf(stderr, "ptk-send: %s\n", line.c_str());
+  g_mime_shutdown();
+  return report.status;
+}

@@ -1,0 +1,30 @@
+// SPDX-License-Identifier: Apache-2.0
+#include "send/report.h"
+
+namespace send {
+namespace {
+
+int gravity(int status) {
+  switch (status) {
+    case kUsage:
+    case kConfig:
+      return 4;
+    case kIoError:
+      return 3;
+    case kTryLater:
+      return 2;
+    case kDataError:
+      return 1;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+void Report::problem(int why, std::string line) {
+  if (gravity(why) > gravity(status)) status = why;
+  problems.push_back(std::move(line));
+}
+
+}  // namespace send

@@ -1,0 +1,22 @@
+// SPDX-License-Identifier: Apache-2.0
+// A file read whole.
+#pragma once
+
+#include <string>
+
+#include "platform/dos_file.h"
+
+namespace send {
+
+// The rest of the open binary file `f`, to its end.
+dos::Result<std::string> read_whole(dos::File& f);
+
+}  // namespace send
+
+namespace send {
+
+// Appends `bytes` to the file DOS path text `dos_path` names (made when
+// missing) and waits until they are on the disk.
+dos::Status append_whole(const std::string& dos_path, std::string_view bytes);
+
+}  // namespace send

@@ -1,0 +1,94 @@
+// SPDX-License-Identifier: Apache-2.0
+// A fault of the board or the machine, made to happen one at a time: the
+// run stops with its message, loses nothing and sends nothing twice, and
+// the next run, the fault gone, does what is left.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/send/send_fixture.h"
+
+namespace send_test {
+namespace {
+
+// A post to a sub: a packet of type 26, which is kept.
+std::string typed_post() {
+  PacketSpec p;
+  p.main_type = 26;
+  p.text = "a post";
+  return packet(p);
+}
+
+class SendFault : public SendBoard {
+ protected:
+  void SetUp() override {
+    SendBoard::SetUp();
+    if (!test::permissions_count()) GTEST_SKIP() << "cannot drop root here";
+    test::open_to_all(dir_.path);
+    ASSERT_EQ(::chmod(sendmail().c_str(), 0755), 0);
+  }
+  test::Outcome run_as_nobody(long file_size_limit = -1) const {
+    test::Child c = child();
+    c.as_nobody = true;
+    c.file_size_limit = file_size_limit;
+    return test::run_program(kSend, c);
+  }
+};
+
+TEST_F(SendFault, Faults_OneAtATime) {
+  const std::string mail = email("A@EXAMPLE.ORG", "T", "Sent\r\n");
+  const std::string post = typed_post();
+  struct Row {
+    const char* what;
+    std::string file;
+    std::string dir;        // made read-only for the faulty run
+    long file_size_limit;   // or -1
+    int refusal;            // the stand-in's status
+    std::string line;       // on standard error
+  };
+  const std::vector<Row> rows = {
+      {"the network directory read-only", mail, "NET", -1, 0, "cannot claim S32767.NET"},
+      {"no room for the kept packet", post + mail, "", 4096, 0, "cannot keep a packet of type 26 in S32767.KEEP"},
+      {"the netmail directory read-only", mail, "NETMAIL", -1, 67, "cannot tell user 2 that the mail of user 2"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.what);
+    for (const char* d : {"outbox", "NETMAIL", "NET"}) {
+      std::filesystem::remove_all(dir_ / d);
+      std::filesystem::create_directory(dir_ / d);
+      ::chmod((dir_ / d).c_str(), 0777);
+    }
+    // A KEEP file past the limit already, so that appending to it fails.
+    if (r.file_size_limit > 0) test::spit(net("S32767.KEEP"), std::string(static_cast<std::size_t>(r.file_size_limit), 'k'));
+    outbound(r.file);
+    ::chmod(net("S32767.NET").c_str(), 0666);
+    if (r.file_size_limit > 0) ::chmod(net("S32767.KEEP").c_str(), 0666);
+    sendmail_status(r.refusal);
+    if (!r.dir.empty()) ::chmod((dir_ / r.dir).c_str(), 0555);
+    const test::Outcome o = run_as_nobody(r.file_size_limit);
+    if (!r.dir.empty()) ::chmod((dir_ / r.dir).c_str(), 0777);
+    EXPECT_EQ(o.status, 74) << o.err;
+    EXPECT_NE(o.err.find(r.line), std::string::npos) << o.err;
+    const std::size_t handed = kept().size();
+    EXPECT_LE(handed, 1u);
+
+    const test::Outcome again = run_as_nobody();
+    EXPECT_EQ(again.status, r.refusal == 0 && r.file_size_limit < 0 ? 0 : 65) << again.err;
+    EXPECT_TRUE(test::names_in(dir_ / "NET") == std::vector<std::string>{} ||
+                test::names_in(dir_ / "NET") == std::vector<std::string>{"S32767.KEEP"});
+    if (r.file_size_limit > 0) {
+      EXPECT_EQ(test::slurp(net("S32767.KEEP")), std::string(static_cast<std::size_t>(r.file_size_limit), 'k') + post)
+          << "the packet kept once";
+    }
+    if (r.refusal != 0) {
+      EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"}) << "the user told once";
+    } else {
+      EXPECT_EQ(kept().size(), 1u) << "the mail handed over once";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace send_test

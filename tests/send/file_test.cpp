@@ -1,0 +1,224 @@
+// SPDX-License-Identifier: Apache-2.0
+// Whole files of packets through ptk-send: what is sent, what is kept and
+// where, a file cut short at every byte, a compressed file, the work file
+// a killed run left, a file still being written, --check, and what each
+// answer of the mail server's sendmail leads to.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/send/send_fixture.h"
+
+namespace send_test {
+namespace {
+
+std::string marked(std::string packet) {
+  packet[8] = '\xFF';
+  packet[9] = '\xFF';
+  return packet;
+}
+
+std::string typed(std::uint16_t main_type, std::uint16_t fromsys, std::uint16_t fromuser, const std::string& text) {
+  PacketSpec p;
+  p.main_type = main_type;
+  p.fromsys = fromsys;
+  p.fromuser = fromuser;
+  p.text = text;
+  return packet(p);
+}
+
+// The body line of each mail the stand-in was handed.
+std::vector<std::string> bodies(const std::vector<Kept>& k) {
+  std::vector<std::string> out;
+  for (const Kept& m : k) out.push_back(read_back(m.bytes).text);
+  return out;
+}
+
+TEST_F(SendBoard, Run_ManyPacketsSentKeptAndSkipped) {
+  const std::string text = email_text("A@EXAMPLE.ORG", "T", "Not ours\r\n");
+  const std::string post = typed(26, 1, 2, "a post to a sub");
+  const std::string other_node = typed(7, 5, 2, text);
+  const std::string no_user = typed(7, 1, 99, text);
+  const std::string gated = typed(7, 1, 0, text);
+  PacketSpec encoded_spec;
+  encoded_spec.method = 1;
+  encoded_spec.text = text;
+  const std::string encoded = packet(encoded_spec);
+  PacketSpec listed;  // a node list before the text
+  listed.nodes = {3, 4};
+  listed.text = email_text("B@EXAMPLE.ORG", "T", "Second\r\n");
+  outbound(email("A@EXAMPLE.ORG", "T", "First\r\n") + marked(email("A@EXAMPLE.ORG", "T", "Done before\r\n")) + post +
+           other_node + packet(listed) + no_user + gated + encoded + email("C@EXAMPLE.ORG", "T", "Third\r\n", 1));
+  const test::Outcome o = run();
+  EXPECT_EQ(o.status, 65) << "what was kept needs a look";
+  EXPECT_EQ(bodies(kept()), (std::vector<std::string>{"First\n", "Second\n", "Third\n"}));
+  EXPECT_TRUE(test::same_bytes(test::slurp(net("S32767.KEEP")), post + other_node + no_user + gated + encoded));
+  EXPECT_FALSE(test::exists(net("S32767.NET")));
+  EXPECT_FALSE(test::exists(net("S32767.SND")));
+  EXPECT_TRUE(netmail().empty()) << "nobody of this board to tell";
+  // One line on standard error for each packet kept, and the tally.
+  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 5) << o.err;
+  EXPECT_NE(o.out.find("3 sent, 0 not sent (the users told), 2 of other types kept, 3 not from this board's users kept"),
+            std::string::npos)
+      << o.out;
+
+  // The next run appends to the kept packets, never over them.
+  outbound(post);
+  EXPECT_EQ(run().status, 65);
+  EXPECT_TRUE(test::same_bytes(test::slurp(net("S32767.KEEP")), post + other_node + no_user + gated + encoded + post));
+}
+
+TEST_F(SendBoard, Run_CutShortAtEveryByte) {
+  const std::vector<std::string> packets = {email("A@EXAMPLE.ORG", "One", "1\r\n"), email("B@EXAMPLE.ORG", "Two", "2\r\n"),
+                                            email("C@EXAMPLE.ORG", "Three", "3\r\n")};
+  const std::string file = packets[0] + packets[1] + packets[2];
+  for (std::size_t cut = 1; cut < file.size(); ++cut) {
+    SCOPED_TRACE("cut at byte " + std::to_string(cut));
+    std::filesystem::remove_all(dir_ / "outbox");
+    std::filesystem::create_directory(dir_ / "outbox");
+    std::filesystem::remove(net("S32767.BAD"));
+    outbound(file.substr(0, cut));
+    std::size_t whole = 0, end = 0;
+    while (whole < packets.size() && end + packets[whole].size() <= cut) end += packets[whole++].size();
+    const test::Outcome o = run();
+    EXPECT_EQ(kept().size(), whole);
+    if (end == cut) {
+      EXPECT_EQ(o.status, 0) << o.err;
+      EXPECT_FALSE(test::exists(net("S32767.BAD")));
+    } else {
+      EXPECT_EQ(o.status, 65) << o.err;
+      EXPECT_TRUE(test::same_bytes(test::slurp(net("S32767.BAD")), file.substr(end, cut - end)));
+      EXPECT_NE(o.err.find("cut short at byte " + std::to_string(end)), std::string::npos) << o.err;
+    }
+    EXPECT_FALSE(test::exists(net("S32767.NET")) || test::exists(net("S32767.SND")));
+    if (HasFailure()) break;
+  }
+}
+
+TEST_F(SendBoard, Run_CompressedFileKeptWhole) {
+  const std::string file = std::string("\xFE\xFF\xFE\xFF", 4) + email("A@EXAMPLE.ORG", "T", "x\r\n");
+  test::spit(net("S32767.BAD"), "before");
+  outbound(file);
+  const test::Outcome o = run();
+  EXPECT_EQ(o.status, 65);
+  EXPECT_NE(o.err.find("compressed"), std::string::npos) << o.err;
+  EXPECT_TRUE(kept().empty());
+  EXPECT_TRUE(test::same_bytes(test::slurp(net("S32767.BAD")), "before" + file));
+  EXPECT_FALSE(test::exists(net("S32767.SND")));
+}
+
+// A run killed half way left its work file, with its first packet marked;
+// meanwhile the network software wrote a new S32767.NET.  The next run
+// sends the rest of the work file, then the new file.
+TEST_F(SendBoard, Run_TakesUpTheWorkFileFirst) {
+  test::spit(net("S32767.SND"), marked(email("A@EXAMPLE.ORG", "T", "Sent before the kill\r\n")) +
+                                    email("B@EXAMPLE.ORG", "T", "Left\r\n"));
+  outbound(email("C@EXAMPLE.ORG", "T", "New\r\n"));
+  const test::Outcome o = run();
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(bodies(kept()), (std::vector<std::string>{"Left\n", "New\n"}));
+  EXPECT_TRUE(test::names_in(dir_ / "NET").empty());
+}
+
+// A file the network software still has open for writing is left to it.
+TEST_F(SendBoard, Run_FileBeingWrittenIsLeft) {
+  const std::string file = email("A@EXAMPLE.ORG", "T", "Wait\r\n");
+  outbound(file);
+  const int writer = ::open(net("S32767.NET").c_str(), O_WRONLY | O_APPEND);
+  ASSERT_GE(writer, 0);
+  const test::Outcome o = run();
+  ::close(writer);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.out.find("S32767.NET is being written"), std::string::npos) << o.out;
+  EXPECT_TRUE(kept().empty());
+  EXPECT_EQ(test::slurp(net("S32767.NET")), file);
+  EXPECT_EQ(run().status, 0);
+  EXPECT_EQ(kept().size(), 1u);
+}
+
+TEST_F(SendBoard, Check_ShowsAndChangesNothing) {
+  const std::string last = email("B@EXAMPLE.ORG", "T", "cut");
+  const std::string file = email("A@EXAMPLE.ORG", "T", "x\r\n") + typed(26, 1, 2, "post") + email("BAD", "T", "x\r\n") + last;
+  outbound(file.substr(0, file.size() - 2));
+  const test::Outcome o = run({"--check"});
+  EXPECT_EQ(o.status, 65);
+  EXPECT_NE(o.out.find("would send the mail of user 2 from night.owl@bbs.example.org to a@example.org"), std::string::npos)
+      << o.out;
+  EXPECT_NE(o.out.find("would keep a packet of type 26 in S32767.KEEP"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("would not send the mail of user 2 to BAD"), std::string::npos) << o.out;
+  EXPECT_NE(o.err.find("would keep " + std::to_string(last.size() - 2) + " bytes of a packet cut short"), std::string::npos) << o.err;
+  EXPECT_TRUE(kept().empty());
+  EXPECT_EQ(test::names_in(dir_ / "NET"), std::vector<std::string>{"S32767.NET"});
+  EXPECT_EQ(test::slurp(net("S32767.NET")), file.substr(0, file.size() - 2));
+  EXPECT_TRUE(netmail().empty());
+}
+
+// What each answer of the mail server does: 75, and a sendmail that cannot
+// be started, keep the mail and the rest for the next run; any other
+// refusal marks it done and tells its writer, whom PTK then delivers it to.
+TEST_F(SendBoard, Sendmail_StatusDecides) {
+  struct Row {
+    const char* what;
+    int status;        // of the stand-in; -1: no such program, -2: not executable
+    int exit;          // of ptk-send
+    bool told;         // the writer has a netmail
+  };
+  const std::vector<Row> rows = {{"try later", 75, 75, false},  {"no such user", 67, 65, true},
+                                 {"another failure", 1, 65, true}, {"no such program", -1, 75, false},
+                                 {"not executable", -2, 75, false}};
+  const std::string file = email("A@EXAMPLE.ORG", "First", "1\r\n", 3) + email("B@EXAMPLE.ORG", "Second", "2\r\n", 3);
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    for (const char* d : {"outbox", "NETMAIL", "NET"}) {
+      std::filesystem::remove_all(dir_ / d);
+      std::filesystem::create_directory(dir_ / d);
+    }
+    outbound(file);
+    std::vector<std::string> args;
+    if (row.status == -1) args = {"--sendmail", dir_ / "no-such-sendmail"};
+    if (row.status == -2) {
+      test::spit(dir_ / "plain-file", "#!/bin/sh\nexit 0\n");
+      args = {"--sendmail", dir_ / "plain-file"};
+    }
+    sendmail_status(row.status >= 0 ? row.status : 0, "5.1.1 <a@example.org>: Recipient address rejected");
+    const test::Outcome o = run(args);
+    EXPECT_EQ(o.status, row.exit) << o.err;
+    EXPECT_EQ(kept().size(), row.status >= 0 ? (row.told ? 2u : 1u) : 0u);
+    if (row.told) {
+      EXPECT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "2.MSG"}));
+      EXPECT_FALSE(test::exists(net("S32767.SND")));
+      const std::string msg = test::slurp(dir_ / "NETMAIL/1.MSG");
+      EXPECT_EQ(std::string(msg.data()), "MAILER-DAEMON");
+      EXPECT_EQ(std::string(msg.data() + 0x24), "3");
+      EXPECT_EQ(std::string(msg.data() + 0x48), "Not sent: First");
+      EXPECT_NE(msg.find("Why: the mail server refused it (exit status " + std::to_string(row.status) + ")\r"),
+                std::string::npos);
+      EXPECT_NE(msg.find("\rThe mail server said:\r5.1.1 <a@example.org>: Recipient address rejected\r"),
+                std::string::npos);
+      EXPECT_EQ(msg.substr(190, 28), std::string("\x01PID: ptk-send, mail server\r"));
+      // PTK delivers it to the writer, user 3.
+      const test::Outcome toss = test::run_ptk({dir_.path});
+      EXPECT_EQ(toss.status, 0) << toss.out;
+      const std::string dat = test::slurp(dir_ / "DATA/INTERNET.DAT");
+      ASSERT_FALSE(dat.empty());
+      EXPECT_EQ(dat[0], '\x03');
+      EXPECT_NE(dat.find("Your mail could not be sent."), std::string::npos);
+      std::filesystem::remove(dir_ / "DATA/INTERNET.DAT");
+    } else {
+      // Nothing is marked: the next run, with a working mail server, sends both.
+      EXPECT_TRUE(netmail().empty());
+      EXPECT_EQ(test::slurp(net("S32767.SND")), file);
+      EXPECT_NE(o.err.find(row.status == 75 ? "try again later" : "cannot run"), std::string::npos) << o.err;
+      sendmail_status(0);
+      EXPECT_EQ(run().status, 0);
+      EXPECT_EQ(bodies(kept()).back(), "2\n");
+      EXPECT_FALSE(test::exists(net("S32767.SND")));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace send_test

@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: Apache-2.0
+// ptk-send killed (SIGKILL) at random moments over a file of 200 packets,
+// run again after each kill until a run ends by itself: every mail is
+// handed over whole, none is lost, and a mail handed over twice is the
+// one in flight at a kill, so at most one a kill, with the same Message-ID.
+#include <signal.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <map>
+#include <random>
+#include <thread>
+
+#include "tests/send/send_fixture.h"
+
+namespace send_test {
+namespace {
+
+TEST_F(SendBoard, Kill_RandomKillsLoseAndHalveNothing) {
+  constexpr int kPackets = 200;
+  std::string file;
+  for (int n = 0; n < kPackets; ++n)
+    file += email("TO" + std::to_string(n) + "@EXAMPLE.ORG", "Packet " + std::to_string(n),
+                  "Packet " + std::to_string(n) + "\r\n" + std::string(200, 'x') + "\r\nEnd\r\n");
+  outbound(file);
+
+  std::mt19937 random(20261224);
+  std::uniform_int_distribution<int> moment(0, 120);
+  int kills = 0, runs = 0;
+  for (bool done = false; !done && runs < 400; ++runs) {
+    test::Running r = test::start_program(kSend, child());
+    std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
+    const bool killed = ::kill(r.pid(), SIGKILL) == 0;
+    const test::Outcome o = r.finish();
+    if (o.signal == SIGKILL) {
+      ++kills;
+    } else {
+      (void)killed;
+      ASSERT_EQ(o.status, 0) << o.err;
+      done = true;
+    }
+  }
+  ASSERT_GT(kills, 3) << "the kills came too late to test anything";
+  // A stand-in a killed run started may still be writing its mail down.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  std::map<std::string, std::vector<std::string>> by_title;  // each title's mails, as handed over
+  for (const Kept& k : kept()) by_title[read_back(k.bytes).subject].push_back(k.bytes);
+  int twice = 0;
+  for (int n = 0; n < kPackets; ++n) {
+    const std::string title = "Packet " + std::to_string(n);
+    SCOPED_TRACE(title);
+    const auto found = by_title.find(title);
+    ASSERT_NE(found, by_title.end()) << "lost";
+    const ReadBack r = read_back(found->second.front());
+    EXPECT_EQ(r.to, "to" + std::to_string(n) + "@example.org");
+    EXPECT_EQ(r.text, title + "\n" + std::string(200, 'x') + "\nEnd\n") << "handed over cut short";
+    for (const std::string& again : found->second) EXPECT_EQ(again, found->second.front()) << "another mail, or another Message-ID";
+    twice += static_cast<int>(found->second.size()) - 1;
+  }
+  EXPECT_EQ(by_title.size(), static_cast<std::size_t>(kPackets));
+  EXPECT_LE(twice, kills);
+  EXPECT_TRUE(test::names_in(dir_ / "NET").empty());
+  std::printf("%d runs, %d kills, %d mails handed over twice\n", runs, kills, twice);
+}
+
+}  // namespace
+}  // namespace send_test
