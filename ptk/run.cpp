@@ -18,8 +18,8 @@
 #include "ptk/intent_note.h"
 #include "ptk/put_record.h"
 #include "ptk/report.h"
-#include "ptk/stopped_run.h"
 #include "ptk/scan.h"
+#include "ptk/stopped_run.h"
 #include "ptk/user_line.h"
 #include "ptk/verdict.h"
 
