@@ -68,9 +68,9 @@ int main(int argc, char** argv) {
   for (int i = 0; i < lookups; ++i) {
     LARGE_INTEGER t0, t1;
     ::QueryPerformanceCounter(&t0);
-    const dos::Result<users::Found> found = users::find_user(c, "NOBODY AT ALL", quiet);
+    const dos::Result<std::int16_t> found = users::find_user(c, "NOBODY AT ALL", quiet);
     ::QueryPerformanceCounter(&t1);
-    if (!found || found->unum != 0 || !found->read) {
+    if (!found || *found != 0) {
       std::fprintf(stderr, "ptk_lookup_time: the lookup failed\n");
       return 1;
     }

@@ -14,8 +14,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace record {
+
+// The user byte carries users 1 to 255: a message for anyone else would
+// reach the wrong mailbox (user -3 would land with user 253), so it waits.
+inline constexpr std::int16_t kFirstUser = 1;
+inline constexpr std::int16_t kLastUser = 255;
+constexpr bool carries(std::int16_t unum) { return unum >= kFirstUser && unum <= kLastUser; }
 
 // Our words between "---Postwick mail tosser" and the closing colour code.
 inline constexpr char kAuthorshipNotice[] = " by the PTK developers";

@@ -12,11 +12,11 @@
 
 namespace netmail {
 
-int free_number(const std::vector<bool>& present, long highest, int max_search) {
+std::optional<int> free_number(const std::vector<bool>& present, long highest, int max_search) {
   if (highest + 1 < max_search) return static_cast<int>(highest + 1);
   for (int n = 1; n < max_search; ++n)
     if (n >= static_cast<int>(present.size()) || !present[static_cast<std::size_t>(n)]) return n;
-  return 0;
+  return std::nullopt;
 }
 
 namespace {
@@ -50,21 +50,25 @@ void take_back(const cfg::Config& c, const std::vector<int>& named, Dropped& d) 
   }
 }
 
-// Names `file` with the next free number; 0 when none is free.
-dos::Result<int> name_next(const cfg::Config& c, dos::NewFile& file, Taken& taken) {
-  for (int x = free_number(taken.present, taken.highest, c.MAX_SEARCH); x != 0;
+// Names `file` with the next free number; none when none is free.
+dos::Result<std::optional<int>> name_next(const cfg::Config& c, dos::NewFile& file, Taken& taken) {
+  for (std::optional<int> x = free_number(taken.present, taken.highest, c.MAX_SEARCH); x;
        x = free_number(taken.present, taken.highest, c.MAX_SEARCH)) {
     char fn[cfg::kValueSize];
-    message_path(c, x, fn);
+    message_path(c, *x, fn);
     const dos::Status named = file.name_as(fn);
-    taken.take(x);  // ours now, or taken since the directory was listed
+    taken.take(*x);  // ours now, or taken since the directory was listed
     if (named) return x;
     if (named.code() != EEXIST) return named;
   }
-  return 0;
+  return std::optional<int>();
 }
 
 }  // namespace
+
+Dropped::Dropped() = default;
+Dropped::Dropped(Dropped&&) noexcept = default;
+Dropped::~Dropped() = default;
 
 Dropped drop(const cfg::Config& c, const std::vector<std::string>& messages, std::string_view tag) {
   Dropped d;
@@ -78,12 +82,12 @@ Dropped drop(const cfg::Config& c, const std::vector<std::string>& messages, std
   taken.present.assign(static_cast<std::size_t>(c.MAX_SEARCH > 0 ? c.MAX_SEARCH : 0), false);
   for (const std::string& name : *names)
     if (const long n = message_number(name); n >= 0) taken.take(n);
-  if (free_number(taken.present, taken.highest, c.MAX_SEARCH) == 0) {
+  if (!free_number(taken.present, taken.highest, c.MAX_SEARCH)) {
     d.numbers_taken = true;
     return d;
   }
 
-  std::vector<dos::NewFile> files;
+  std::vector<dos::NewFile>& files = d.files;
   for (const std::string& message : messages) {
     dos::Result<dos::NewFile> file = dos::create_new_file(c.netmail_dir, tag);
     if (!file) {
@@ -98,19 +102,24 @@ Dropped drop(const cfg::Config& c, const std::vector<std::string>& messages, std
   }
   std::vector<int> named;
   for (dos::NewFile& file : files) {
-    const dos::Result<int> x = name_next(c, file, taken);
-    if (!x || *x == 0) {
+    const dos::Result<std::optional<int>> x = name_next(c, file, taken);
+    if (!x || !*x) {
       if (!x) d.failed = x.status();
-      d.numbers_taken = x && *x == 0;
+      d.numbers_taken = x && !*x;
       take_back(c, named, d);
       return d;
     }
-    named.push_back(*x);
+    named.push_back(**x);
   }
-  for (dos::NewFile& file : files)
-    if (const dos::Status s = file.finish(); !s && d.afterwards) d.afterwards = s;
   d.numbers = std::move(named);
   return d;
+}
+
+dos::Status finish(Dropped& d) {
+  dos::Status first;
+  for (dos::NewFile& file : d.files)
+    if (const dos::Status s = file.finish(); !s && first) first = s;
+  return first;
 }
 
 }  // namespace netmail

@@ -3,6 +3,7 @@
 // all of them or none (Linux only).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,16 +11,29 @@
 #include "common/ptk_cfg.h"
 #include "platform/status.h"
 
+namespace dos {
+class NewFile;  // platform/posix/new_file.h, which only the drop itself includes
+}  // namespace dos
+
 namespace netmail {
 
 // The number a new message takes: one past `highest` (the highest number
 // in the directory), or when that reaches `max_search` the lowest number
 // from 1 that `present` (indexed by number, below `max_search`) does not
-// mark; 0 when every number below `max_search` is marked.
-int free_number(const std::vector<bool>& present, long highest, int max_search);
+// mark; none when every number below `max_search` is marked.
+std::optional<int> free_number(const std::vector<bool>& present, long highest, int max_search);
 
+// What drop() did: all of the messages put, or none.  A failure can leave
+// behind messages it could not take back, which the sender must hear of:
+// a Result could not carry them, so this keeps its own shape.
 struct Dropped {
+  Dropped();
+  Dropped(Dropped&&) noexcept;
+  ~Dropped();
+
   std::vector<int> numbers;  // each message's number, in order, when all of them were put
+  // Under their temporary names too, which finish() takes away.
+  std::vector<dos::NewFile> files;
   // Why they were not: none of them is in the directory then (but see
   // stranded).
   dos::Status failed;
@@ -27,22 +41,24 @@ struct Dropped {
   // Messages that had their names when a later one failed and that could
   // not be taken back: they stay, and a retry would deliver them again.
   std::vector<int> stranded;
-  // A failure after every message got its name (removing a temporary
-  // name, flushing the directory): the messages are there and must not be
-  // sent again, but the sysop is to hear of it.
-  dos::Status afterwards;
 };
 
 // Writes `messages` as n.MSG files in the netmail directory, all or none.
 // Each is written to a temporary file first and flushed to disk; only when
 // every one is written are they given their names, by links (a number
 // taken meanwhile means the next free one, and no message is ever
-// replaced); then the temporary names go and the directory is flushed.  A
-// failure on the way removes the names already given, so that the mail
-// server's retry makes no second copy.  The directory is listed whole
-// first: a listing that fails is a failure, never an empty directory.
-// `tag` names the program in the temporary files' names (create_new_file):
-// those an hour old, which a killed run of it left, are removed first.
+// replaced).  A failure on the way removes the names already given, so
+// that the mail server's retry makes no second copy.  The directory is
+// listed whole first: a listing that fails is a failure, never an empty
+// directory.  `tag` names the program in the temporary files' names
+// (create_new_file): those an hour old, which a killed run of it left,
+// are removed first.
 Dropped drop(const cfg::Config& c, const std::vector<std::string>& messages, std::string_view tag);
+
+// Takes the temporary names of the messages `d` put away and flushes the
+// directory.  A failure comes after every message got its name: the
+// messages are there and must not be sent again, but the sysop is to hear
+// of it.
+dos::Status finish(Dropped& d);
 
 }  // namespace netmail

@@ -23,13 +23,13 @@ bool same_name(const std::uint8_t* field, std::size_t width, const char* wanted)
   return wanted[width] == '\0';
 }
 
+}  // namespace
+
 dos::Result<dos::File> open_list(const cfg::Config& c) {
   char path[cfg::kValueSize];
   cfg::form_path(path, sizeof path, c.data_dir, "USER.LST");
   return dos::open_read(path, dos::Mode::binary);
 }
-
-}  // namespace
 
 userrec decode_userrec(const std::uint8_t* bytes) {
   userrec u;
@@ -48,30 +48,35 @@ dos::Result<userrec> read_userrec(const cfg::Config& c, std::int16_t unum) {
   return decode_userrec(bytes);
 }
 
-bool has_user(const cfg::Config& c, std::int16_t unum) {
-  return unum >= 1 && unum < c.MAXUSERS && read_userrec(c, unum).ok();
+dos::Result<bool> holds_user(const cfg::Config& c, std::int16_t unum) {
+  if (unum < 1 || unum >= c.MAXUSERS) return false;
+  const dos::Result<dos::File> list = open_list(c);
+  if (!list) return list.status();
+  const dos::Result<std::uint64_t> size = list->size();
+  if (!size) return size.status();
+  if (*size == 0) return false;
+  const std::uint64_t record = static_cast<std::uint64_t>(unum) * static_cast<std::uint64_t>(c.USER_REC_LEN);
+  const bool reached = *size >= record + kUserRecSize;
+  unsigned char byte;
+  if (const dos::Status read = list->read_at(reached ? record : 0, &byte, 1); !read) return read;
+  return reached;
 }
 
-dos::Result<Found> find_user(const cfg::Config& c, const char* touser, Watch& watch) {
-  const std::int16_t number = decimal::to_int16(touser);
-  if (number != 0) return Found{number, {}};
-
+dos::Result<std::int16_t> search_list(const cfg::Config& c, dos::File& list, const char* touser, Watch& watch) {
   // The name as it is compared: dots as blanks, in lower case.
   char wanted[kAddresseeLen + 1];
   std::size_t n = 0;
   for (; touser[n] != '\0' && n < kAddresseeLen; ++n) wanted[n] = dos::to_lower(touser[n] == '.' ? ' ' : touser[n]);
   wanted[n] = '\0';
 
-  dos::Result<dos::File> list = open_list(c);
-  if (!list) return list.status();
   watch.searching();
   const bool show = watch.wants_records();
 
   // Nothing at or past the end of the userrec of user MAXUSERS - 1 is read.
   const auto reclen = static_cast<std::uint64_t>(c.USER_REC_LEN);
   const std::uint64_t limit = static_cast<std::uint64_t>(c.MAXUSERS - 1) * reclen + kUserRecSize;
-  dos::SequentialReader records(*list, limit);
-  Found found;
+  dos::SequentialReader records(list, limit);
+  std::int16_t found = 0;
   std::uint64_t offset = reclen;
   for (std::int16_t unum = 1; unum < c.MAXUSERS; ++unum, offset += reclen) {
     const std::uint8_t* bytes = records.at(offset, kUserRecSize);
@@ -90,12 +95,21 @@ dos::Result<Found> find_user(const cfg::Config& c, const char* touser, Watch& wa
         same_name(bytes + kNameOffset, kNameLen, wanted) || same_name(bytes + kRealNameOffset, kRealNameLen, wanted);
     if (!records.intact()) break;
     if (same) {
-      if (records.reaches(offset + kUserRecSize)) found.unum = unum;
+      if (records.reaches(offset + kUserRecSize)) found = unum;
       break;
     }
   }
-  found.read = records.status();
+  // A read that failed ended the search like the list's end: it found
+  // nobody, and the caller must hear why.
+  if (const dos::Status read = records.status(); !read) return read;
   return found;
+}
+
+dos::Result<std::int16_t> find_user(const cfg::Config& c, const char* touser, Watch& watch) {
+  if (const std::int16_t number = decimal::to_int16(touser); number != 0) return number;
+  dos::Result<dos::File> list = open_list(c);
+  if (!list) return list.status();
+  return search_list(c, *list, touser, watch);
 }
 
 }  // namespace users

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "common/ptk_cfg.h"
+#include "platform/dos_file.h"
 #include "platform/status.h"
 
 namespace users {
@@ -39,8 +40,11 @@ userrec decode_userrec(const std::uint8_t* bytes);
 // The userrec of user `unum` in USER.LST, read anew.
 dos::Result<userrec> read_userrec(const cfg::Config& c, std::int16_t unum);
 
-// Whether USER.LST holds a record for user `unum` (1 to MAXUSERS - 1).
-bool has_user(const cfg::Config& c, std::int16_t unum);
+// Whether USER.LST holds user `unum`: below MAXUSERS and with a record
+// that the list reaches.  Fails when the list cannot be opened, measured
+// or read (a byte of the record, or of the list when it is shorter): a
+// list that cannot be read is never one without that user.
+dos::Result<bool> holds_user(const cfg::Config& c, std::int16_t unum);
 
 // What a caller sees of a search as it goes (the tosser shows it at its
 // debug levels).  examined() is called for every record only when
@@ -53,17 +57,20 @@ class Watch {
   virtual void examined(const userrec&, std::int16_t /*unum*/) {}
 };
 
-struct Found {
-  std::int16_t unum = 0;  // the user, or 0 when nobody is found
-  dos::Status read;       // a read of USER.LST that failed, ending the search
-};
+// USER.LST of the data directory of `c`, open for reading.
+dos::Result<dos::File> open_list(const cfg::Config& c);
+
+// The user whose alias or real name is `touser`, in the open list `list`:
+// its first 36 characters with dots as blanks and in lower case are
+// compared with each alias and real name, from user 1 up to MAXUSERS - 1
+// or the end of the list; 0 when nobody has that name.  Fails when a read
+// of the list fails, which ends the search.
+dos::Result<std::int16_t> search_list(const cfg::Config& c, dos::File& list, const char* touser, Watch& watch);
 
 // The user `touser` is addressed to.  An addressee that begins with a
-// non-zero number is that user number at once, and USER.LST is not opened.
-// Otherwise, its first 36 characters with dots as blanks and in lower case
-// are compared with each alias and real name of USER.LST, from user 1 up to
-// MAXUSERS - 1 or the end of the list.  Fails only when USER.LST cannot be
-// opened.
-dos::Result<Found> find_user(const cfg::Config& c, const char* touser, Watch& watch);
+// non-zero number is that user number at once, and USER.LST is not opened;
+// any other is searched for by name (search_list).  0 when nobody is found.
+// Fails when USER.LST cannot be opened or read: that is never "nobody".
+dos::Result<std::int16_t> find_user(const cfg::Config& c, const char* touser, Watch& watch);
 
 }  // namespace users

@@ -87,12 +87,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::memcpy(c.data_dir, dir.c_str(), dir.size() + 1);
   c.USER_REC_LEN = reclen;
   c.MAXUSERS = maxusers;
-  const std::int16_t result = ptk::user_ok(c, 0, addressee.c_str());
+  users::Watch quiet;
+  const ptk::Lookup found = ptk::user_ok(c, addressee.c_str(), true, quiet);
+  const std::int16_t result = found.unum;
   const auto context = [&] {
     return "addressee " + fuzz::show(addressee) + ", USER_REC_LEN " + std::to_string(reclen) + ", MAXUSERS " +
            std::to_string(maxusers) + ", list of " + std::to_string(list.size()) + " bytes";
   };
 
+  FUZZ_CHECK(found.list == ptk::Lookup::List::searched,
+             "USER.LST could not be searched (" + found.failure.reason() + "), " + context());
   const std::int16_t number = fuzz::decimal_model(addressee);
   if (number != 0) {
     FUZZ_CHECK_EQ(result, number, "a numeric " + context());

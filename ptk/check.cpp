@@ -2,6 +2,7 @@
 #include "ptk/check.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -13,7 +14,7 @@
 #include "ptk/accept_config.h"
 #include "ptk/cfg_mistakes.h"
 #include "common/path_text.h"
-#include "ptk/run.h"
+#include "ptk/scan.h"
 #include "ptk/stopped_run.h"
 #include "ptk/torn_record.h"
 #include "ptk/user_ok.h"
@@ -149,19 +150,95 @@ void tell_delivery_file(const cfg::Config& c) {
 }
 
 // A message that a stopped run delivered and did not delete, if the note it
-// left still holds (ptk/stopped_run.h): its number, or 0.
-std::int16_t tell_stopped_run(const cfg::Config& c) {
+// left still holds (ptk/stopped_run.h): its number.
+std::optional<std::int16_t> tell_stopped_run(const cfg::Config& c) {
   const dos::Result<dos::Identity> directory = dos::identity_of(c.netmail_dir);
-  if (!directory) return 0;
+  if (!directory) return std::nullopt;
   const std::optional<Pending> p = pending_note(c, *directory);
-  if (!p) return 0;
+  if (!p) return std::nullopt;
   char path[cfg::kValueSize];
   cfg::form_path(path, sizeof path, c.data_dir, "INTERNET.DAT");
   const dos::Result<dos::File> dat = dos::open_read(path, dos::Mode::binary);
-  if (!dat || !came_true(c, p->intent, *dat)) return 0;
+  if (!dat || !came_true(c, p->intent, *dat)) return std::nullopt;
   out_printf("%d.MSG: delivered by a run that was stopped; the next run deletes it\n", p->intent.message);
   return p->intent.message;
 }
+
+// Each message's fate, as a run would decide it now.
+class Listing : public Visitor {
+ public:
+  Listing(const cfg::Config& c, bool misfit, std::optional<std::int16_t> stopped) : c_(c), misfit_(misfit), stopped_(stopped) {}
+
+  Next unopened(std::int16_t x, const dos::Status& why) override {
+    if (dos::absent(why) || x == stopped_) return Next::scan_on;
+    ++staying;
+    out_printf("%d.MSG stays: %s\n", x,
+               dos::not_regular(why) ? "not a regular file" : ("cannot be read: " + why.reason()).c_str());
+    return Next::scan_on;
+  }
+
+  Next opened(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& lease) override {
+    if (x == stopped_) return Next::scan_on;  // told already, and the next run deletes it
+    // A run leaves a message that a program has open for writing.  The
+    // lease only asks: it is given up at once, so no writer waits on us.
+    if (lease) (void)lease->release();
+    if (!lease && dos::being_written(lease.status())) {
+      ++staying;
+      out_printf("%d.MSG stays for now: it is being written (a run leaves it for the next)\n", x);
+      return Next::scan_on;
+    }
+    if (!lease && !told_leases_) {
+      told_leases_ = true;
+      out_printf("Leases cannot be had on the messages (%s): a run cannot tell one still being written\n",
+                 lease.status().reason().c_str());
+    }
+    // The listing tells of USER.LST once, above; what the lookup found of
+    // it is not told again for each message.
+    Shown quiet;
+    const dos::Result<Verdict> v = judge(c_, in, !misfit_, quiet);
+    if (!v) {
+      ++staying;
+      out_printf("%d.MSG stays: cannot be read: %s\n", x, v.status().reason().c_str());
+      return Next::scan_on;
+    }
+    tossers = tossers || gateway_shows(in);
+    ++(v->kind == Verdict::Kind::deliver ? delivered : staying);
+    out_printf("%d.MSG from %s to %s: %s\n", x, v->from, v->addressee, fate(*v).c_str());
+    return Next::scan_on;
+  }
+
+  unsigned long delivered = 0, staying = 0;
+  bool tossers = false;  // a message whose kludges a run would deliver
+
+ private:
+  std::string fate(const Verdict& v) const {
+    switch (v.kind) {
+      case Verdict::Kind::deliver: {
+        std::string fate = "delivered to user " + std::to_string(v.unum);
+        if (const dos::Result<userrec> u = users::read_userrec(c_, v.unum))
+          fate += " (alias " + text_of(u->name, users::kNameLen) + ", real name " +
+                  text_of(u->realname, users::kRealNameLen) + ")";
+        else
+          fate += " (not in USER.LST)";
+        return fate;
+      }
+      case Verdict::Kind::nobody:
+        return misfit_ ? "stays: nothing goes by name while USER_REC_LEN does not fit USER.LST"
+                       : "stays: nobody of that name";
+      case Verdict::Kind::cannot_carry:
+        break;
+    }
+    const dos::Result<bool> held = users::holds_user(c_, v.unum);
+    return held && *held ? "stays: user number " + std::to_string(v.unum) + ", which INTERNET.DAT cannot carry"
+                         : "stays: USER.LST has no user number " + std::to_string(v.unum) +
+                               " (nor could INTERNET.DAT carry that number)";
+  }
+
+  const cfg::Config& c_;
+  bool misfit_;
+  std::optional<std::int16_t> stopped_;  // the message a stopped run delivered, told already
+  bool told_leases_ = false;
+};
 
 }  // namespace
 
@@ -187,79 +264,18 @@ int check(cfg::Config c, TextMode text) {
   const users::Shape shape = users::look_at_list(c);
   tell_user_list(c, shape);
   tell_delivery_file(c);
-  const std::int16_t stopped = tell_stopped_run(c);
+  const std::optional<std::int16_t> stopped = tell_stopped_run(c);
 
-  unsigned long delivered = 0, staying = 0;
-  bool told_leases = false;
-  bool tossers = false;  // a message whose kludges a run would deliver
-  for (std::int16_t x = 1; x < c.MAX_SEARCH; ++x) {
-    char fn[cfg::kValueSize];
-    message_path(c, x, fn);
-    dos::Result<dos::File> in = dos::open_regular(fn, dos::Mode::binary);
-    if (!in && dos::absent(in.status())) continue;
-    if (x == stopped) continue;  // told already, and the next run deletes it
-    if (!in) {
-      ++staying;
-      out_printf("%d.MSG stays: %s\n", x,
-                 dos::not_regular(in.status()) ? "not a regular file" : ("cannot be read: " + in.status().reason()).c_str());
-      continue;
-    }
-    // A run leaves a message that a program has open for writing.  The
-    // lease only asks: it is given up at once, so no writer waits on us.
-    dos::Result<dos::Lease> lease = in->lease();
-    if (lease) (void)lease->release();
-    if (!lease && dos::being_written(lease.status())) {
-      ++staying;
-      out_printf("%d.MSG stays for now: it is being written (a run leaves it for the next)\n", x);
-      continue;
-    }
-    if (!lease && !told_leases) {
-      told_leases = true;
-      out_printf("Leases cannot be had on the messages (%s): a run cannot tell one still being written\n",
-                 lease.status().reason().c_str());
-    }
-    // The listing tells of USER.LST once, above; the lookup stays quiet.
-    const dos::Result<Verdict> v = judge(c, 0, *in, Search{.by_name = !shape.misfit, .tell_list = false});
-    if (!v) {
-      ++staying;
-      out_printf("%d.MSG stays: cannot be read: %s\n", x, v.status().reason().c_str());
-      continue;
-    }
-    tossers = tossers || gateway_shows(*in);
-    std::string fate;
-    switch (v->kind) {
-      case Verdict::Kind::deliver: {
-        ++delivered;
-        fate = "delivered to user " + std::to_string(v->unum);
-        if (const dos::Result<userrec> u = users::read_userrec(c, v->unum))
-          fate += " (alias " + text_of(u->name, users::kNameLen) + ", real name " + text_of(u->realname, users::kRealNameLen) + ")";
-        else
-          fate += " (not in USER.LST)";
-        break;
-      }
-      case Verdict::Kind::nobody:
-        ++staying;
-        fate = shape.misfit ? "stays: nothing goes by name while USER_REC_LEN does not fit USER.LST"
-                            : "stays: nobody of that name";
-        break;
-      case Verdict::Kind::cannot_carry:
-        ++staying;
-        fate = users::has_user(c, v->unum)
-                   ? "stays: user number " + std::to_string(v->unum) + ", which INTERNET.DAT cannot carry"
-                   : "stays: USER.LST has no user number " + std::to_string(v->unum) +
-                         " (nor could INTERNET.DAT carry that number)";
-        break;
-    }
-    out_printf("%d.MSG from %s to %s: %s\n", x, v->from, v->addressee, fate.c_str());
-  }
+  Listing listing(c, shape.misfit, stopped);
+  (void)scan(c, listing);
   // As in a run, a directory that cannot be listed has nothing counted.
   if (const dos::Result<long> past = messages_from(c.netmail_dir, c.MAX_SEARCH); past && *past > 0)
     out_printf("%ld message(s) numbered %d or above, past the maximum search threshold, are never tried\n", *past,
                c.MAX_SEARCH);
-  if (tossers && text == TextMode::gateway)
+  if (listing.tossers && text == TextMode::gateway)
     out_printf("these look like a FidoNet tosser's netmail: run PTK with --text=fido\n");
-  out_printf("\nA run would accept this configuration: %lu message(s) delivered, %lu left in place.\n", delivered,
-             staying);
+  out_printf("\nA run would accept this configuration: %lu message(s) delivered, %lu left in place.\n",
+             listing.delivered, listing.staying);
   return 0;
 }
 

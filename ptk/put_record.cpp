@@ -2,10 +2,8 @@
 #include "ptk/put_record.h"
 
 #include "common/delivery_record.h"
-#include "platform/dos_stdout.h"
 #include "platform/text_mode.h"
 #include "ptk/msg_header.h"
-#include "ptk/report.h"
 #include "ptk/torn_record.h"
 
 namespace ptk {
@@ -55,30 +53,29 @@ dos::Result<std::string> compose_record(dos::File& in, std::int16_t unum, const 
   return rec;
 }
 
-dos::Result<std::uint64_t> putRecord(dos::File& out, const std::string& rec,
-                                     const std::function<dos::Status(std::uint64_t start)>& noted) {
+Appended putRecord(dos::File& out, const std::string& rec, const std::function<dos::Status(std::uint64_t start)>& noted) {
   const dos::Result<std::uint64_t> size = out.size();
-  if (!size) return size.status();
+  if (!size) return {0, size.status()};
   std::uint64_t start = *size;
+  std::uint64_t cut = 0;
   // A file we may only write is appended to as it stands.
   if (out.readable()) {
     const dos::Result<std::uint64_t> whole = whole_length(out, *size);
-    if (!whole) return whole.status();
+    if (!whole) return {0, whole.status()};
     if (*whole < *size) {
-      if (dos::Status cut = out.truncate(*whole); !cut) return cut;
+      if (dos::Status trimmed = out.truncate(*whole); !trimmed) return {0, trimmed};
       start = *whole;
-      report("\n\rINTERNET.DAT ended in part of a record from a run that was stopped: %llu bytes cut off.\n\r",
-                      static_cast<unsigned long long>(*size - *whole));
+      cut = *size - *whole;
     }
   }
-  if (dos::Status note = noted(start); !note) return note;
+  if (dos::Status note = noted(start); !note) return {cut, note};
   dos::Status written = out.write_all(rec);
   if (written) written = out.flush_to_disk();
   if (!written) {
     (void)take_back(out, start);
-    return written;
+    return {cut, written};
   }
-  return start;
+  return {cut, start};
 }
 
 dos::Status take_back(dos::File& out, std::uint64_t start) {

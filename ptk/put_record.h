@@ -35,9 +35,13 @@ dos::Result<std::string> compose_record(dos::File& in, std::int16_t unum, const 
 // cannot be written whole is cut off again, so INTERNET.DAT keeps its
 // length from before.  Right before the write, `noted` is told where the
 // record will begin; when it fails, nothing is written and its failure is
-// the result.  Returns the offset where the record begins.
-dos::Result<std::uint64_t> putRecord(dos::File& out, const std::string& rec,
-                                     const std::function<dos::Status(std::uint64_t start)>& noted);
+// the result's.  Prints nothing: the caller tells what was cut and what
+// failed.
+struct Appended {
+  std::uint64_t cut = 0;             // bytes of a stopped run's piece cut off the end, even when the append failed
+  dos::Result<std::uint64_t> start;  // where the record begins, or why it is not in INTERNET.DAT
+};
+Appended putRecord(dos::File& out, const std::string& rec, const std::function<dos::Status(std::uint64_t start)>& noted);
 
 // Takes the record that begins at `start` back out of INTERNET.DAT, open
 // in `out` (its lock still held), and waits until that is on the disk.

@@ -6,7 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "common/netmail_layout.h"
 #include "common/path_text.h"
 #include "common/user_list.h"
 #include "common/user_list_shape.h"
@@ -19,13 +18,33 @@
 #include "ptk/intent_note.h"
 #include "ptk/put_record.h"
 #include "ptk/report.h"
+#include "ptk/scan.h"
 #include "ptk/stopped_run.h"
+#include "ptk/user_line.h"
 #include "ptk/verdict.h"
 
 namespace ptk {
 namespace {
 
-enum class Next { scan_on, stop };
+// What a run shows of a message while it is judged: at level 2 its header,
+// at level 1 that the search begins, at level 2 every record it examines.
+class Display : public Shown {
+ public:
+  explicit Display(std::int16_t debug) : debug_(debug) {}
+  void header(const Verdict& v) override {
+    if (debug_ >= 2)
+      dos::out_printf("\n\rSUBJECT:%s\n\rTOUSER:%s\n\rFROMUSER:%s\n\rTIME:%s\n\r", v.subject, v.addressee, v.from,
+                      v.time_day);
+  }
+  void searching() override {
+    if (debug_ >= 1) dos::out_printf("\n\rSearching the user record for a match...\n\r");
+  }
+  bool wants_records() const override { return debug_ >= 2; }
+  void examined(const userrec& u, std::int16_t unum) override { show_userrec(u, unum); }
+
+ private:
+  std::int16_t debug_;
+};
 
 void report_unreadable(std::int16_t x, const dos::Status& why) {
   report("\n\rNETMAIL %d.MSG could not be read (%s): left in place.\n\r", x, why.reason().c_str());
@@ -43,71 +62,124 @@ Next still_being_written(std::int16_t debug, std::int16_t x) {
   return Next::scan_on;
 }
 
-// Message `x`, open in `in`: header, lookup and, for a user, delivery.
-// Without `by_name` only messages to a user number are delivered.
-Next toss_message(const cfg::Config& c, std::int16_t debug, TextMode text, std::int16_t x, dos::File in,
-                  IntentNote& note, bool by_name) {
+// A USER.LST the lookup could not search: the message then waits for
+// nothing the sysop can see, so the sysop must hear of it.
+void tell_list(const cfg::Config& c, const Verdict& v) {
+  if (v.list == Lookup::List::searched) return;
+  char path[cfg::kValueSize];
+  cfg::form_path(path, sizeof path, c.data_dir, "USER.LST");
+  if (v.list == Lookup::List::not_opened) {
+    report("\n\r%s (WWIV User File) could NOT be found.\n\r", path);
+    report_reason("USER.LST", v.list_failure);
+  } else {
+    report("\n\r%s (WWIV User File) could not be read (%s).\n\r", path, v.list_failure.reason().c_str());
+  }
+}
+
+// What a run does with message `x`, open in `in` under the read lease
+// asked for in `lease`: header, lookup and, for a user, delivery.  Without
+// `by_name` only messages to a user number are delivered.
+class Toss : public Visitor {
+ public:
+  Toss(const cfg::Config& c, std::int16_t debug, TextMode text, IntentNote& note, bool by_name)
+      : c_(c), debug_(debug), text_(text), note_(note), by_name_(by_name), shown_(debug) {}
+
+  Next unopened(std::int16_t x, const dos::Status& why) override {
+    tick();
+    // An open that fails because there is no such message passes in
+    // silence; anything else is the sysop's to know.
+    if (dos::not_regular(why))
+      report("\n\rNETMAIL %d.MSG is not a regular file: left in place.\n\r", x);
+    else if (!dos::absent(why))
+      report_unreadable(x, why);
+    return Next::scan_on;
+  }
+
+  Next opened(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& lease) override {
+    tick();
+    return toss_message(x, in, lease);
+  }
+
+ private:
+  void tick() {
+    if (debug_ >= 1) dos::out_write(".", 1);
+  }
+  Next toss_message(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& lease);
+
+  const cfg::Config& c_;
+  std::int16_t debug_;
+  TextMode text_;
+  IntentNote& note_;
+  bool by_name_;
+  Display shown_;
+};
+
+Next Toss::toss_message(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& lease) {
   // The message is read under a read lease, which no writer holds it open
   // against and which a writer that opens it meanwhile breaks.  Where leases
   // cannot be had, it is read without.
-  dos::Result<dos::Lease> lease = in.lease();
-  if (!lease && dos::being_written(lease.status())) return still_being_written(debug, x);
-  const dos::Result<Verdict> v = judge(c, debug, in, Search{.by_name = by_name});
+  if (!lease && dos::being_written(lease.status())) return still_being_written(debug_, x);
+  const dos::Result<Verdict> v = judge(c_, in, by_name_, shown_);
   if (!v) {
     report_unreadable(x, v.status());
     return Next::scan_on;
   }
+  tell_list(c_, *v);
   if (v->kind == Verdict::Kind::nobody) return Next::scan_on;
-  if (v->kind == Verdict::Kind::cannot_carry && !users::has_user(c, v->unum)) {
-    report("\n\rNETMAIL %d.MSG is for WWIV user number %d, whom USER.LST does not have (nor could INTERNET.DAT "
-           "carry that number): left in place.\n\r",
-           x, v->unum);
-    return Next::scan_on;
-  }
   if (v->kind == Verdict::Kind::cannot_carry) {
-    report("\n\rNETMAIL %d.MSG is for WWIV user number %d, which INTERNET.DAT cannot carry: left in place.\n\r", x,
-           v->unum);
+    const dos::Result<bool> held = users::holds_user(c_, v->unum);
+    if (!held || !*held)
+      report("\n\rNETMAIL %d.MSG is for WWIV user number %d, whom USER.LST does not have (nor could INTERNET.DAT "
+             "carry that number): left in place.\n\r",
+             x, v->unum);
+    else
+      report("\n\rNETMAIL %d.MSG is for WWIV user number %d, which INTERNET.DAT cannot carry: left in place.\n\r",
+             x, v->unum);
     return Next::scan_on;
   }
-  if (debug >= 1) dos::out_printf("\n\rEXPORTING NETMAIL %d.MSG to WWIV user number %d\n\r", x, v->unum);
+  if (debug_ >= 1) dos::out_printf("\n\rEXPORTING NETMAIL %d.MSG to WWIV user number %d\n\r", x, v->unum);
 
   char temp[cfg::kValueSize];
-  cfg::form_path(temp, sizeof temp, c.data_dir, "INTERNET.DAT");
+  cfg::form_path(temp, sizeof temp, c_.data_dir, "INTERNET.DAT");
   dos::Result<dos::File> out = dos::open_append(temp);
   if (!out) {
     report("\n\n\rError Creating/Opening INTERNET.DAT!!!\n\r");
     report_reason("INTERNET.DAT", out.status());
     return Next::stop;
   }
-  const dos::Result<std::string> rec = compose_record(in, v->unum, v->from, text);
+  const dos::Result<std::string> rec = compose_record(in, v->unum, v->from, text_);
   if (!rec) {
     report_unreadable(x, rec.status());
     return Next::scan_on;
   }
-  if (lease && lease->broken()) return still_being_written(debug, x);
+  if (lease && lease->broken()) return still_being_written(debug_, x);
   const Digest digest = blake2b(*rec);
   // Before the record goes in, the note of which message it is of, so that
   // a run stopped before the message is gone never has it delivered twice.
   const auto noted = [&](std::uint64_t start) -> dos::Status {
     const dos::Result<dos::Identity> id = in.identity();
     if (!id) return id.status();
-    return note.write(Intent{x, *id, start, rec->size(), digest});
+    return note_.write(Intent{x, *id, start, rec->size(), digest});
   };
   // Runs that toss different netmail directories into one data directory
   // take turns at INTERNET.DAT, from the look at its end until the message
   // is gone or its record taken back.  Where the file system has no locks,
   // the run goes on without.
   const dos::Result<dos::Lock> turn = out->lock();
-  const dos::Result<std::uint64_t> start = putRecord(*out, *rec, noted);
-  if (!start) {
-    (void)note.drop();
+  const Appended put = putRecord(*out, *rec, noted);
+  if (put.cut > 0)
+    report("\n\rINTERNET.DAT ended in part of a record from a run that was stopped: %llu bytes cut off.\n\r",
+           static_cast<unsigned long long>(put.cut));
+  if (!put.start) {
+    (void)note_.drop();
     return stop_writing();
   }
+  const std::uint64_t start = *put.start;
   if (lease && !lease->release()) {
     // A writer came while the record was made from what was there then.
-    if (!take_back(*out, *start) || !note.drop()) return stop_writing();
+    if (!take_back(*out, start) || !note_.drop()) return stop_writing();
     if (!out->close()) return stop_writing();
-    return still_being_written(debug, x);
+    return still_being_written(debug_, x);
   }
 
   const std::string message = in.host();
@@ -115,10 +187,10 @@ Next toss_message(const cfg::Config& c, std::int16_t debug, TextMode text, std::
   if (const dos::Status gone = dos::remove_host(message); !gone) {
     // Left in place with its record, it would be delivered again by every
     // run: the record goes, and the message waits for the sysop.
-    if (!take_back(*out, *start) || !note.drop()) return stop_writing();
+    if (!take_back(*out, start) || !note_.drop()) return stop_writing();
     report("\n\rNETMAIL %d.MSG could not be deleted (%s): its record was taken back and the message left in place.\n\r",
            x, gone.reason().c_str());
-  } else if (!note.drop()) {
+  } else if (!note_.drop()) {
     return stop_writing();
   }
   // The record reached the disk before the message went: a failure now
@@ -128,21 +200,6 @@ Next toss_message(const cfg::Config& c, std::int16_t debug, TextMode text, std::
 }
 
 }  // namespace
-
-void message_path(const cfg::Config& c, std::int16_t x, char (&fn)[cfg::kValueSize]) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "%d", x);
-  cfg::form_path(fn, sizeof fn, c.netmail_dir, buffer, ".MSG");
-}
-
-dos::Result<long> messages_from(const char* netmail_dir, std::int16_t from) {
-  const dos::Result<std::vector<std::string>> names = dos::directory_names(netmail_dir);
-  if (!names) return names.status();
-  long count = 0;
-  for (const std::string& name : *names)
-    if (netmail::message_number(name) >= from) ++count;
-  return count;
-}
 
 int run(const cfg::Config& c, std::int16_t debug, TextMode text) {
   // Only one run at a time may toss a netmail directory; the lock is held
@@ -158,27 +215,23 @@ int run(const cfg::Config& c, std::int16_t debug, TextMode text) {
   // What a run that was stopped left half done comes first.
   const dos::Result<dos::Identity> directory = dos::identity_of(c.netmail_dir);
   IntentNote note(c, directory);
-  if (!complete_stopped_run(c, debug, directory, note)) return 1;
+  const Completed stopped = complete_stopped_run(c, directory, note);
+  if (stopped.stuck) {
+    report("\n\rNETMAIL %d.MSG was delivered by a run that was stopped, but could not be deleted (%s): left in "
+           "place, not delivered again; this run ends.\n\r",
+           *stopped.stuck, stopped.why.reason().c_str());
+    return 1;
+  }
+  if (stopped.deleted && debug >= 1)
+    dos::out_printf("\n\rNETMAIL %d.MSG was delivered by a run that was stopped: deleted now.\n\r", *stopped.deleted);
 
   // A record length that does not fit USER.LST would find a name in
   // another user's record: no mail goes by name until it is mended.
   const std::string misfit = users::misfit_of(c);
   if (!misfit.empty()) report("\n\r%s\n\r", misfit.c_str());
 
-  std::int16_t x = 1;
-  do {
-    message_path(c, x, fn);
-    if (debug >= 1) dos::out_write(".", 1);
-    dos::Result<dos::File> in = dos::open_regular(fn, dos::Mode::binary);
-    // An open that fails because there is no such message passes in
-    // silence; anything else is the sysop's to know.
-    if (!in && dos::not_regular(in.status()))
-      report("\n\rNETMAIL %d.MSG is not a regular file: left in place.\n\r", x);
-    else if (!in && !dos::absent(in.status()))
-      report_unreadable(x, in.status());
-    if (in && toss_message(c, debug, text, x, std::move(*in), note, misfit.empty()) == Next::stop) return 1;
-    ++x;
-  } while (x < c.MAX_SEARCH);
+  Toss toss(c, debug, text, note, misfit.empty());
+  if (scan(c, toss) == Next::stop) return 1;
 
   // A directory that cannot be listed now was searched all the same: the
   // messages it holds past the threshold are counted by the next run.

@@ -5,9 +5,7 @@
 #include <string>
 
 #include "common/path_text.h"
-#include "platform/dos_stdout.h"
-#include "ptk/report.h"
-#include "ptk/run.h"
+#include "ptk/scan.h"
 
 namespace ptk {
 namespace {
@@ -52,15 +50,14 @@ std::optional<Pending> pending_note(const cfg::Config& c, const dos::Identity& d
   return Pending{std::move(*f), slot, (*found)->intent};
 }
 
-bool complete_stopped_run(const cfg::Config& c, std::int16_t debug, const dos::Result<dos::Identity>& directory,
-                          IntentNote& note) {
-  if (!directory) return true;
+Completed complete_stopped_run(const cfg::Config& c, const dos::Result<dos::Identity>& directory, IntentNote& note) {
+  if (!directory) return {};
   std::optional<Pending> p = pending_note(c, *directory);
-  if (!p) return true;
+  if (!p) return {};
   char path[cfg::kValueSize];
   cfg::form_path(path, sizeof path, c.data_dir, kNoteFile);
   dos::Result<dos::File> notes = dos::open_update(path);
-  if (!notes) return true;  // the run's first note tells that it cannot be written
+  if (!notes) return {};  // the run's first note tells that it cannot be written
   note.adopt(std::move(*notes), p->slot);
 
   // INTERNET.DAT's turn, as a delivery takes it, so that no other run's
@@ -70,6 +67,7 @@ bool complete_stopped_run(const cfg::Config& c, std::int16_t debug, const dos::R
   dos::Result<dos::File> dat = dos::open_read(temp, dos::Mode::binary);
   std::optional<dos::Result<dos::Lock>> turn;
   if (dat) turn.emplace(dat->lock());
+  Completed done;
   if (dat && came_true(c, p->intent, *dat)) {
     char fn[cfg::kValueSize];
     message_path(c, p->intent.message, fn);
@@ -77,21 +75,18 @@ bool complete_stopped_run(const cfg::Config& c, std::int16_t debug, const dos::R
     const std::string host = msg ? msg->host() : std::string();
     if (msg) (void)msg->close();
     const dos::Status gone = msg ? dos::remove_host(host) : msg.status();
+    // Its record is in INTERNET.DAT, perhaps with others' after it: the
+    // message waits for the sysop, and its note keeps it from being
+    // delivered again.
     if (!gone) {
-      // Its record is in INTERNET.DAT, perhaps with others' after it: the
-      // message waits for the sysop, and its note keeps it from being
-      // delivered again.
-      report("\n\rNETMAIL %d.MSG was delivered by a run that was stopped, but could not be deleted (%s): left in "
-             "place, not delivered again; this run ends.\n\r",
-             p->intent.message, gone.reason().c_str());
-      return false;
+      done.stuck = p->intent.message;
+      done.why = gone;
+      return done;
     }
-    if (debug >= 1)
-      dos::out_printf("\n\rNETMAIL %d.MSG was delivered by a run that was stopped: deleted now.\n\r",
-                      p->intent.message);
+    done.deleted = p->intent.message;
   }
   (void)note.drop();  // a note that cannot be dropped fails the run's first delivery
-  return true;
+  return done;
 }
 
 }  // namespace ptk

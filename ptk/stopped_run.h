@@ -38,11 +38,15 @@ std::optional<Pending> pending_note(const cfg::Config& c, const dos::Identity& d
 
 // Completes what a stopped run left, before the scan, holding INTERNET.DAT's
 // lock while it does; `note` is the run's own and keeps the place of its
-// note.  At level 1 a deleted message is told.  Returns false, having told
-// it, when a message that was delivered cannot be deleted: its note must
-// stay until it can, and a delivery of this run would write over it, so the
-// run ends there.
-bool complete_stopped_run(const cfg::Config& c, std::int16_t debug, const dos::Result<dos::Identity>& directory,
-                          IntentNote& note);
+// note.  Prints nothing: the caller tells what was done.
+struct Completed {
+  std::optional<std::int16_t> deleted;  // the message a stopped run delivered, deleted now
+  // A message a stopped run delivered that cannot be deleted, and why: its
+  // note must stay until it can, and a delivery of this run would write
+  // over it, so the run ends there.
+  std::optional<std::int16_t> stuck;
+  dos::Status why;
+};
+Completed complete_stopped_run(const cfg::Config& c, const dos::Result<dos::Identity>& directory, IntentNote& note);
 
 }  // namespace ptk

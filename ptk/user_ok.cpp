@@ -2,47 +2,30 @@
 #include "ptk/user_ok.h"
 
 #include "common/decimal.h"
-#include "common/path_text.h"
-#include "platform/dos_stdout.h"
-#include "ptk/report.h"
-#include "ptk/user_line.h"
 
 namespace ptk {
-namespace {
 
-class Shown : public users::Watch {
- public:
-  explicit Shown(std::int16_t debug) : debug_(debug) {}
-  void searching() override {
-    if (debug_ >= 1) dos::out_printf("\n\rSearching the user record for a match...\n\r");
+Lookup user_ok(const cfg::Config& c, const char* touser, bool by_name, users::Watch& watch) {
+  Lookup found;
+  if (const std::int16_t number = decimal::to_int16(touser); number != 0) {
+    found.unum = number;
+    return found;
   }
-  bool wants_records() const override { return debug_ >= 2; }
-  void examined(const userrec& u, std::int16_t unum) override { show_userrec(u, unum); }
-
- private:
-  std::int16_t debug_;
-};
-
-}  // namespace
-
-std::int16_t user_ok(const cfg::Config& c, std::int16_t debug, const char* touser, Search how) {
-  if (!how.by_name && decimal::to_int16(touser) == 0) return 0;
-  Shown shown(debug);
-  const dos::Result<users::Found> found = users::find_user(c, touser, shown);
-  char path[cfg::kValueSize];
-  cfg::form_path(path, sizeof path, c.data_dir, "USER.LST");
-  if (!found) {
-    if (how.tell_list) {
-      report("\n\r%s (WWIV User File) could NOT be found.\n\r", path);
-      report_reason("USER.LST", found.status());
-    }
-    return 0;
+  if (!by_name) return found;
+  dos::Result<dos::File> list = users::open_list(c);
+  if (!list) {
+    found.list = Lookup::List::not_opened;
+    found.failure = list.status();
+    return found;
   }
-  // A list that fails to read ends the search like its end, but the sysop
-  // must hear of it: the message then waits for nothing it can see.
-  if (!found->read && how.tell_list)
-    report("\n\r%s (WWIV User File) could not be read (%s).\n\r", path, found->read.reason().c_str());
-  return found->unum;
+  const dos::Result<std::int16_t> unum = users::search_list(c, *list, touser, watch);
+  if (!unum) {
+    found.list = Lookup::List::not_read;
+    found.failure = unum.status();
+    return found;
+  }
+  found.unum = *unum;
+  return found;
 }
 
 }  // namespace ptk

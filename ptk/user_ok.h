@@ -1,28 +1,35 @@
 // SPDX-License-Identifier: Apache-2.0
-// Finding the WWIV user a message is addressed to, as the tosser tells it.
+// Finding the WWIV user a message is addressed to, as the tosser looks.
 // The rule of the lookup is the board's (common/user_list.h); this is what
-// a run shows of it and reports.
+// the tosser asks of it, and what it finds: the user, nobody, or the
+// reason USER.LST could not be searched.  It shows nothing itself: the
+// caller's Watch sees the search as it goes.
 #pragma once
 
 #include <cstdint>
 
 #include "common/ptk_cfg.h"
 #include "common/user_list.h"
+#include "platform/status.h"
 
 namespace ptk {
 
 using users::userrec;
 
-// The user number `touser` is addressed to, or 0 when nobody is found (see
-// users::find_user).  At debug level 1 the search is announced, at level 2
-// every record examined is shown.  A USER.LST that cannot be opened or read
-// is reported, unless the search says not to (--check has its own words
-// for it).  Without `by_name` (USER.LST does not fit USER_REC_LEN, which the
-// run has told once) a name finds nobody and nothing is read or shown.
-struct Search {
-  bool by_name = true;
-  bool tell_list = true;
+struct Lookup {
+  std::int16_t unum = 0;  // the user, or 0 when nobody is found
+  // Whether USER.LST could be searched, when the addressee is a name: a
+  // list that cannot be opened, or that fails to read part way (which ends
+  // the search like its end), finds nobody, and the sysop must hear why.
+  enum class List { searched, not_opened, not_read };
+  List list = List::searched;
+  dos::Status failure;  // why, when it could not
 };
-std::int16_t user_ok(const cfg::Config& c, std::int16_t debug, const char* touser, Search how = {});
+
+// The user `touser` is addressed to (see users::find_user): a number at
+// once, without USER.LST, else the search by name, which `watch` sees as
+// it goes.  Without `by_name` (USER.LST does not fit USER_REC_LEN, which
+// the run has told once) a name finds nobody and nothing is read.
+Lookup user_ok(const cfg::Config& c, const char* touser, bool by_name, users::Watch& watch);
 
 }  // namespace ptk

@@ -11,15 +11,13 @@
 
 namespace receive {
 
-// The highest user number a delivery record of INTERNET.DAT carries.
-constexpr std::int16_t kLastReachable = 255;
-
 // The local part of an address: before its last '@', without a "+detail".
 std::string local_part(std::string_view recipient);
 
 // The user the local part `local` names: a number names that user when
-// USER.LST holds a record for it (a number past kLastReachable is given
-// back as it is, for the caller to refuse); else the board's lookup of an
+// USER.LST holds a record for it (one that a delivery record cannot
+// carry, common/delivery_record.h, is given back as it is, for the caller
+// to refuse); else the board's lookup of an
 // alias or real name (case-blind, dots as blanks), tried again with its
 // underscores as blanks ("john_smith") when that finds nobody.  0 when
 // nobody is found.  Fails when USER.LST cannot be opened, measured or

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "common/cfg_refusal.h"
+#include "common/delivery_record.h"
 #include "common/ptk_cfg.h"
 #include "common/user_list_shape.h"
 #include "platform/dos_path.h"
@@ -69,9 +70,9 @@ Lookup look_up(const cfg::Config& c, const std::vector<std::string>& recipients)
     }
     if (*unum == 0) {
       l.unknown.push_back("no user " + local + " on this board");
-    } else if (*unum > kLastReachable) {
-      l.unknown.push_back("user number " + std::to_string(*unum) +
-                          " cannot be reached: INTERNET.DAT carries users 1 to 255 only");
+    } else if (!record::carries(*unum)) {
+      l.unknown.push_back("user number " + std::to_string(*unum) + " cannot be reached: INTERNET.DAT carries users " +
+                          std::to_string(record::kFirstUser) + " to " + std::to_string(record::kLastUser) + " only");
     } else {
       bool again = false;  // one message for each user, however often named
       for (const Addressed& a : l.known) again = again || a.unum == *unum;
@@ -140,15 +141,15 @@ Outcome deliver(const Options& o) {
   std::vector<std::string> messages;
   for (const Addressed& a : users.known)
     messages.push_back(compose_netmail(compose(**mail, a.unum, a.recipient, o.sender, o.max_text, now)));
-  const Dropped dropped = drop(*c, messages);
+  Dropped dropped = drop(*c, messages);
   if (dropped.numbers.empty()) return fail(kTryLater, drop_failure(*c, dropped, messages.size(), here), users.unknown);
 
   Outcome delivered{kDelivered, users.unknown, {}};
-  if (!dropped.afterwards)
+  if (const dos::Status finished = finish(dropped); !finished)
     delivered.notes.push_back(std::string("warning: ") + (dropped.numbers.size() == 1 ? "message " : "messages ") +
                               message_names(dropped.numbers) +
                               (dropped.numbers.size() == 1 ? " was" : " were") + " delivered, but " +
-                              dropped.afterwards.reason());
+                              finished.reason());
   return delivered;
 }
 

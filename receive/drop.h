@@ -11,6 +11,7 @@
 namespace receive {
 
 using netmail::Dropped;
+using netmail::finish;
 using netmail::free_number;
 
 // The drop of common/netmail_drop.h, its temporary files named for ptk-receive.

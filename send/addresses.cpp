@@ -74,10 +74,9 @@ dos::Result<std::optional<Sender>> sender(const cfg::Config& c, std::uint16_t un
   Sender s{alias, std::to_string(unum) + "@" + std::string(domain)};
   if (const std::string local = local_part_of(alias); !local.empty()) {
     users::Watch quiet;
-    const dos::Result<users::Found> found = users::find_user(c, local.c_str(), quiet);
+    const dos::Result<std::int16_t> found = users::find_user(c, local.c_str(), quiet);
     if (!found) return found.status();
-    if (!found->read) return found->read;
-    if (found->unum == static_cast<std::int16_t>(unum)) s.address = local + "@" + std::string(domain);
+    if (*found == static_cast<std::int16_t>(unum)) s.address = local + "@" + std::string(domain);
   }
   return std::optional<Sender>(s);
 }

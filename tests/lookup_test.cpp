@@ -37,9 +37,11 @@ class UserOkTest : public ::testing::Test {
   void users(const std::vector<board::User>& list, std::size_t reclen = 1024) {
     test::spit(dir_ / "USER.LST", board::user_lst(list, reclen));
   }
-  std::int16_t find(const std::string& addressee) {
-    return ptk::user_ok(cfg_, 0, addressee.c_str());
+  ptk::Lookup look(const std::string& addressee) {
+    users::Watch quiet;
+    return ptk::user_ok(cfg_, addressee.c_str(), true, quiet);
   }
+  std::int16_t find(const std::string& addressee) { return look(addressee).unum; }
   test::TempDir dir_;
   cfg::Config cfg_;
 };
@@ -214,11 +216,22 @@ TEST_F(UserOkTest, ListShortenedOrReplacedDuringTheSearchIsNeverMisread) {
 }
 
 TEST_F(UserOkTest, MissingListAndDataDirWithoutBackslash) {
-  EXPECT_EQ(find("someone"), 0);
+  // A list that cannot be opened finds nobody, and says so apart from a
+  // list that has nobody of that name.
+  ptk::Lookup missing = look("someone");
+  EXPECT_EQ(missing.unum, 0);
+  EXPECT_EQ(missing.list, ptk::Lookup::List::not_opened);
+  EXPECT_TRUE(dos::absent(missing.failure)) << missing.failure.reason();
+  EXPECT_EQ(look("7").list, ptk::Lookup::List::searched);  // a number needs no list
   users({{"SOMEONE", ""}});
   EXPECT_EQ(find("someone"), 1);
+  const ptk::Lookup nobody = look("no one");
+  EXPECT_EQ(nobody.unum, 0);
+  EXPECT_EQ(nobody.list, ptk::Lookup::List::searched);
   cfg_.data_dir[std::strlen(cfg_.data_dir) - 1] = '\0';  // .../dirUSER.LST
-  EXPECT_EQ(find("someone"), 0);
+  missing = look("someone");
+  EXPECT_EQ(missing.unum, 0);
+  EXPECT_EQ(missing.list, ptk::Lookup::List::not_opened);
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // One system call of a delivery failing at a time, made to fail for real
 // by strace's fault injection: a read of USER.LST, PTK.CFG or the spooled
 // mail, the listing of the netmail directory, the naming of one of several
-// messages.  Whatever fails, the mail server hears 75 and keeps the mail,
+// messages, the flush after they are named.  Whatever fails, the mail server hears 75 and keeps the mail,
 // and the board holds either every message of the delivery, whole, or
 // none of them.
 #include <cstdlib>
@@ -112,6 +112,20 @@ TEST_F(CallFault, SeveralRecipientsAllOrNothing) {
   EXPECT_EQ(o.status, 75) << o.err;
   EXPECT_NE(o.err.find("1.MSG could not be taken back and will come again"), std::string::npos) << o.err;
   EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"});
+  EXPECT_TRUE(whole_message(test::slurp(dir_ / "NETMAIL/1.MSG"), "Hello from the Internet."));
+}
+
+// Once every message has its name, the mail is delivered: a failure of the
+// last step (the directory's flush) is a warning the sysop hears, never a
+// retry that would bring the mail again.
+TEST_F(CallFault, AFailureAfterTheMessagesAreNamedIsAWarning) {
+  NEED_STRACE();
+  const test::Outcome o = receive_failing({"NETMAIL"}, {"fsync:error=EIO"}, {"sysop@bbs.example dark.star@bbs.example"});
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("warning: messages 1.MSG, 2.MSG were delivered, but cannot flush the directory: Input/output error"),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "2.MSG"}));  // and no temporary file beside them
   EXPECT_TRUE(whole_message(test::slurp(dir_ / "NETMAIL/1.MSG"), "Hello from the Internet."));
 }
 
