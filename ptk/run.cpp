@@ -2,6 +2,7 @@
 #include "ptk/run.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -164,8 +165,9 @@ Next Toss::toss_message(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& 
   // Runs that toss different netmail directories into one data directory
   // take turns at INTERNET.DAT, from the look at its end until the message
   // is gone or its record taken back.  Where the file system has no locks,
-  // the run goes on without.
-  const dos::Result<dos::Lock> turn = out->lock();
+  // the run goes on without.  The turn ends before the file is closed: a
+  // lock let go on a closed descriptor, or handle, lets go of nothing.
+  std::optional<dos::Result<dos::Lock>> turn(out->lock());
   const Appended put = putRecord(*out, *rec, noted);
   if (put.cut > 0)
     report("\n\rINTERNET.DAT ended in part of a record from a run that was stopped: %llu bytes cut off.\n\r",
@@ -178,6 +180,7 @@ Next Toss::toss_message(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& 
   if (lease && !lease->release()) {
     // A writer came while the record was made from what was there then.
     if (!take_back(*out, start) || !note_.drop()) return stop_writing();
+    turn.reset();
     if (!out->close()) return stop_writing();
     return still_being_written(debug_, x);
   }
@@ -195,6 +198,7 @@ Next Toss::toss_message(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& 
   }
   // The record reached the disk before the message went: a failure now
   // cannot take it back, only be told.
+  turn.reset();
   if (!out->close()) return stop_writing();
   return Next::scan_on;
 }

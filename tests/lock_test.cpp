@@ -113,4 +113,25 @@ TEST_F(Board, RunsOnTwoNetmailDirectoriesTakeTurnsAtOneInternetDat) {
   EXPECT_TRUE(test::names_in(dir_ / "NETMAIL2").empty());
 }
 
+// INTERNET.DAT's turn is given up while the file is still open: unlocking
+// a descriptor already closed unlocks nothing, or, had the number been
+// taken again meanwhile, another file.  Seen in the calls the run makes.
+TEST_F(Board, TurnAtInternetDatEndsBeforeTheFileIsClosed) {
+  const std::string strace = test::find_program("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  msg(1, "1");
+  msg(2, "3");
+  const std::string trace = dir_ / "trace";
+  test::Child c{dir_.path};
+  c.args = {"-f", "-qq", "-e", "trace=flock,close", "-o", trace, "--", test::kPtk};
+  // LeakSanitizer cannot work under a tracer.
+  c.env = {"ASAN_OPTIONS=detect_leaks=0"};
+  const test::Outcome o = test::run_program(strace, c);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(netmail().empty());
+  const std::string calls = test::slurp(trace);
+  EXPECT_NE(calls.find("LOCK_UN"), std::string::npos) << calls;
+  EXPECT_EQ(calls.find("EBADF"), std::string::npos) << calls;
+}
+
 }  // namespace
