@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "tests/send/send_fixture.h"
@@ -88,6 +89,58 @@ TEST_F(SendFault, Faults_OneAtATime) {
       EXPECT_EQ(kept().size(), 1u) << "the mail handed over once";
     }
   }
+}
+
+// The message that tells a user of a refused mail cannot be numbered when
+// every number below the maximum search is taken: the run stops for a
+// later try and the packet waits, told once when there is room.
+TEST_F(SendBoard, TellUser_EveryNumberTaken) {
+  for (int n = 1; n < 300; ++n) test::spit(dir_ / ("NETMAIL/" + std::to_string(n) + ".MSG"), "x");
+  outbound(email("A@EXAMPLE.ORG", "T", "Refused\r\n"));
+  sendmail_status(67);
+  const test::Outcome o = run();
+  EXPECT_EQ(o.status, 75) << o.err;
+  EXPECT_NE(o.err.find("cannot tell user 2 that the mail of user 2 to A@EXAMPLE.ORG was not sent: no message number "
+                       "below the maximum search is free"),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(netmail().size(), 299u);
+
+  for (int n = 1; n < 300; ++n) std::filesystem::remove(dir_ / ("NETMAIL/" + std::to_string(n) + ".MSG"));
+  const test::Outcome again = run();
+  EXPECT_EQ(again.status, 65) << again.err;
+  EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"});
+  EXPECT_EQ(test::names_in(dir_ / "NET"), std::vector<std::string>{});
+}
+
+// The directory's flush failing (strace's fault injection) once the
+// message has its name: it is delivered and the packet done, so the user is
+// told once, and the sysop hears of it on standard error and in the status.
+TEST_F(SendBoard, TellUser_FlushFailsAfterTheMessageIsNamed) {
+  const std::string strace = test::find_program("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  outbound(email("A@EXAMPLE.ORG", "T", "Refused\r\n"));
+  sendmail_status(67);
+  test::Child c = child();
+  std::vector<std::string> args = {"-f", "-qq", "-o", "/dev/null", "-P", "NETMAIL", "-P", dir_ / "NETMAIL",
+                                   "-e", "inject=fsync:error=EIO", "--", kSend};
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  c.args = args;
+  // LeakSanitizer cannot work under a tracer.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  c.env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0");
+  const test::Outcome o = test::run_program(strace, c);
+  EXPECT_EQ(o.status, 74) << o.err;
+  EXPECT_NE(o.err.find("the user is told in 1.MSG"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("warning: message 1.MSG was delivered, but cannot flush the directory: Input/output error"),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"});  // and no temporary file beside it
+
+  const test::Outcome again = run();
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"}) << "the user told once";
+  EXPECT_EQ(kept().size(), 1u) << "the mail handed over once";
 }
 
 }  // namespace
