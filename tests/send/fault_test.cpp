@@ -113,23 +113,39 @@ TEST_F(SendBoard, TellUser_EveryNumberTaken) {
   EXPECT_EQ(test::names_in(dir_ / "NET"), std::vector<std::string>{});
 }
 
-// The directory's flush failing (strace's fault injection) once the
-// message has its name: it is delivered and the packet done, so the user is
-// told once, and the sysop hears of it on standard error and in the status.
-TEST_F(SendBoard, TellUser_FlushFailsAfterTheMessageIsNamed) {
-  const std::string strace = test::find_program("strace");
-  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+// One run under strace, which fails the calls `inject` names on the files
+// of `paths` (each given as the program names it and whole).
+class CallFault : public SendBoard {
+ protected:
+  void SetUp() override {
+    SendBoard::SetUp();
+    strace_ = test::find_program("strace");
+    if (strace_.empty()) GTEST_SKIP() << "strace is not installed";
+  }
+  test::Outcome run_failing(const std::string& path, const std::string& inject) const {
+    test::Child c = child();
+    std::vector<std::string> args = {"-f", "-qq", "-o", "/dev/null", "-P", path, "-P", dir_ / path,
+                                     "-e", "inject=" + inject, "--", kSend};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    c.args = args;
+    // LeakSanitizer cannot work under a tracer.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    c.env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0");
+    test::Outcome o = test::run_program(strace_, c);
+    for (std::size_t at; (at = o.err.find("strace: Requested path ")) != std::string::npos;)
+      o.err.erase(at, o.err.find('\n', at) + 1 - at);
+    return o;
+  }
+  std::string strace_;
+};
+
+// The directory's flush failing once the message that tells the user has
+// its name: it is delivered and the packet done, so the user is told once,
+// and the sysop hears of it on standard error and in the status.
+TEST_F(CallFault, TellUser_FlushFailsAfterTheMessageIsNamed) {
   outbound(email("A@EXAMPLE.ORG", "T", "Refused\r\n"));
   sendmail_status(67);
-  test::Child c = child();
-  std::vector<std::string> args = {"-f", "-qq", "-o", "/dev/null", "-P", "NETMAIL", "-P", dir_ / "NETMAIL",
-                                   "-e", "inject=fsync:error=EIO", "--", kSend};
-  args.insert(args.end(), c.args.begin(), c.args.end());
-  c.args = args;
-  // LeakSanitizer cannot work under a tracer.
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  c.env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0");
-  const test::Outcome o = test::run_program(strace, c);
+  const test::Outcome o = run_failing("NETMAIL", "fsync:error=EIO");
   EXPECT_EQ(o.status, 74) << o.err;
   EXPECT_NE(o.err.find("the user is told in 1.MSG"), std::string::npos) << o.err;
   EXPECT_NE(o.err.find("warning: message 1.MSG was delivered, but cannot flush the directory: Input/output error"),
@@ -141,6 +157,27 @@ TEST_F(SendBoard, TellUser_FlushFailsAfterTheMessageIsNamed) {
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"}) << "the user told once";
   EXPECT_EQ(kept().size(), 1u) << "the mail handed over once";
+}
+
+// USER.LST that cannot be read when the sender is looked up is the board's
+// trouble: the mail waits for the next run, never kept as if from nobody.
+TEST_F(CallFault, Sender_UserListUnreadableMakesTheMailWait) {
+  for (const char* inject : {"pread64:error=EIO", "openat:error=EACCES"}) {
+    SCOPED_TRACE(inject);
+    std::filesystem::remove_all(dir_ / "outbox");
+    std::filesystem::create_directory(dir_ / "outbox");
+    outbound(email("A@EXAMPLE.ORG", "T", "Sent\r\n"));
+    const test::Outcome o = run_failing("DATA/USER.LST", inject);
+    EXPECT_EQ(o.status, 75) << o.err;
+    EXPECT_NE(o.err.find("cannot read the board's USER.LST"), std::string::npos) << o.err;
+    EXPECT_FALSE(std::filesystem::exists(net("S32767.KEEP")));
+    EXPECT_EQ(kept().size(), 0u);
+
+    const test::Outcome again = run();
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(kept().size(), 1u);
+    EXPECT_EQ(test::names_in(dir_ / "NET"), std::vector<std::string>{});
+  }
 }
 
 }  // namespace
