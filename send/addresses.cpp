@@ -34,8 +34,12 @@ std::string local_part_of(std::string_view alias) {
 std::optional<std::string> recipient(std::string_view typed) {
   while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
   while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
-  if (const auto open = typed.rfind('<'); open != std::string_view::npos && typed.ends_with('>'))
+  if (const auto open = typed.rfind('<'); open != std::string_view::npos && typed.ends_with('>')) {
+    // What comes before is a name only: another address there, or a
+    // list, is not one mailbox.
+    if (typed.substr(0, open).find_first_of("@<>,") != std::string_view::npos) return std::nullopt;
     typed = typed.substr(open + 1, typed.size() - open - 2);
+  }
   if (typed.empty() || typed.size() > kMostAddress) return std::nullopt;
   std::string address;
   for (const char c : typed) {
