@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "send/addresses.h"
 
-#include <cerrno>
 #include <cstring>
 
 #include "common/user_list.h"
@@ -35,8 +34,12 @@ std::string local_part_of(std::string_view alias) {
 std::optional<std::string> recipient(std::string_view typed) {
   while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
   while (!typed.empty() && typed.back() == ' ') typed.remove_suffix(1);
-  if (const auto open = typed.rfind('<'); open != std::string_view::npos && typed.ends_with('>'))
+  if (const auto open = typed.rfind('<'); open != std::string_view::npos && typed.ends_with('>')) {
+    // What comes before is a name only: another address there, or a
+    // list, is not one mailbox.
+    if (typed.substr(0, open).find_first_of("@<>,") != std::string_view::npos) return std::nullopt;
     typed = typed.substr(open + 1, typed.size() - open - 2);
+  }
   if (typed.empty() || typed.size() > kMostAddress) return std::nullopt;
   std::string address;
   for (const char c : typed) {
@@ -63,11 +66,13 @@ std::optional<std::string> recipient(std::string_view typed) {
 
 dos::Result<std::optional<Sender>> sender(const cfg::Config& c, std::uint16_t unum, std::string_view domain) {
   if (unum == 0 || unum >= static_cast<std::uint16_t>(c.MAXUSERS > 0 ? c.MAXUSERS : 0)) return std::optional<Sender>();
+  // Past the end of the list is no user; a read that fails is the
+  // board's trouble, never a sign of one.
+  const dos::Result<bool> held = users::holds_user(c, static_cast<std::int16_t>(unum));
+  if (!held) return held.status();
+  if (!*held) return std::optional<Sender>();
   const dos::Result<users::userrec> u = users::read_userrec(c, static_cast<std::int16_t>(unum));
-  if (!u) {
-    if (u.status().code() == EIO) return std::optional<Sender>();  // past the end of the list
-    return u.status();
-  }
+  if (!u) return u.status();
   const std::string alias(reinterpret_cast<const char*>(u->name),
                           strnlen(reinterpret_cast<const char*>(u->name), users::kNameLen));
   if (alias.empty()) return std::optional<Sender>();  // a record nobody holds

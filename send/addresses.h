@@ -18,7 +18,8 @@ constexpr std::size_t kMostAddress = 254;
 
 // The address the user typed (CP437 as the board keeps it), lower-cased
 // (the board upper-cases what is typed), from inside its angle brackets
-// when it is written "Name <address>"; nothing when it is not one mailbox:
+// when it is written "Name <address>" (a name with no '@', '<', '>' or
+// comma in it); nothing when it is not one mailbox:
 // a blank, a control character, a comma or a character that is not ASCII
 // in it, other than one '@' with a dot-atom on both sides (no dot at
 // either end or twice in a row, the domain of letters, digits and '-'), or

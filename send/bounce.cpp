@@ -45,14 +45,13 @@ netmail::Netmail not_sent_message(const NotSent& n, std::time_t now) {
   return m;
 }
 
-dos::Result<int> tell_user(const cfg::Config& c, const NotSent& n, std::time_t now) {
+dos::Result<Told> tell_user(const cfg::Config& c, const NotSent& n, std::time_t now) {
   netmail::Dropped d = netmail::drop(c, {netmail::compose_netmail(not_sent_message(n, now))}, "ptk-send");
-  if (d.numbers_taken) return 0;
+  if (d.numbers_taken) return Told{};
   if (!d.failed) return d.failed;
-  // Named and on the disk; a failure after that (the directory's flush)
-  // leaves it there, delivered.
-  (void)netmail::finish(d);
-  return d.numbers.empty() ? 0 : d.numbers.front();
+  Told told{d.numbers.front(), {}};
+  told.finished = netmail::finish(d);
+  return told;
 }
 
 }  // namespace send

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,8 +32,16 @@ struct NotSent {
 // naming the address, the title, the reason and the mail server's words.
 netmail::Netmail not_sent_message(const NotSent& n, std::time_t now);
 
-// Drops it into the netmail directory of `c`: its number, 0 when no
-// number below MAX_SEARCH is free, or the failure.
-dos::Result<int> tell_user(const cfg::Config& c, const NotSent& n, std::time_t now);
+// What became of the message that tells the user.
+struct Told {
+  std::optional<int> number;  // its number, none when no number below MAX_SEARCH is free
+  // The failure of the drop's last step (the directory's flush): the
+  // message has its name then and is delivered, but the sysop is to hear.
+  dos::Status finished;
+};
+
+// Drops it into the netmail directory of `c`, or the failure (nothing
+// dropped then).
+dos::Result<Told> tell_user(const cfg::Config& c, const NotSent& n, std::time_t now);
 
 }  // namespace send

@@ -78,15 +78,18 @@ Next Pass::tell(const NotSent& n) {
     r_.lines.push_back("would not send " + what + ": " + n.reason);
     return Next::mark;
   }
-  const dos::Result<int> told = tell_user(s_.config, n, std::time(nullptr));
-  if (!told || *told == 0) {
+  const dos::Result<Told> told = tell_user(s_.config, n, std::time(nullptr));
+  if (!told || !told->number) {
     const std::string why = !told ? told.status().reason() : "no message number below the maximum search is free";
     r_.problem(!told && !dos::no_room(told.status()) ? kIoError : kTryLater,
                "cannot tell user " + std::to_string(n.unum) + " that " + what + " was not sent: " + why);
     return Next::stop;
   }
-  r_.problem(kDataError, "did not send " + what + ": " + n.reason + "; the user is told in " +
-                             std::to_string(*told) + ".MSG");
+  const std::string message = std::to_string(*told->number) + ".MSG";
+  r_.problem(kDataError, "did not send " + what + ": " + n.reason + "; the user is told in " + message);
+  // Named, so delivered: not to be told again, but not safe on the disk.
+  if (!told->finished)
+    r_.problem(kIoError, "warning: message " + message + " was delivered, but " + told->finished.reason());
   return Next::mark;
 }
 

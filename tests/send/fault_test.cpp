@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "tests/send/send_fixture.h"
@@ -87,6 +88,95 @@ TEST_F(SendFault, Faults_OneAtATime) {
     } else {
       EXPECT_EQ(kept().size(), 1u) << "the mail handed over once";
     }
+  }
+}
+
+// The message that tells a user of a refused mail cannot be numbered when
+// every number below the maximum search is taken: the run stops for a
+// later try and the packet waits, told once when there is room.
+TEST_F(SendBoard, TellUser_EveryNumberTaken) {
+  for (int n = 1; n < 300; ++n) test::spit(dir_ / ("NETMAIL/" + std::to_string(n) + ".MSG"), "x");
+  outbound(email("A@EXAMPLE.ORG", "T", "Refused\r\n"));
+  sendmail_status(67);
+  const test::Outcome o = run();
+  EXPECT_EQ(o.status, 75) << o.err;
+  EXPECT_NE(o.err.find("cannot tell user 2 that the mail of user 2 to A@EXAMPLE.ORG was not sent: no message number "
+                       "below the maximum search is free"),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(netmail().size(), 299u);
+
+  for (int n = 1; n < 300; ++n) std::filesystem::remove(dir_ / ("NETMAIL/" + std::to_string(n) + ".MSG"));
+  const test::Outcome again = run();
+  EXPECT_EQ(again.status, 65) << again.err;
+  EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"});
+  EXPECT_EQ(test::names_in(dir_ / "NET"), std::vector<std::string>{});
+}
+
+// One run under strace, which fails the calls `inject` names on the files
+// of `paths` (each given as the program names it and whole).
+class CallFault : public SendBoard {
+ protected:
+  void SetUp() override {
+    SendBoard::SetUp();
+    strace_ = test::find_program("strace");
+    if (strace_.empty()) GTEST_SKIP() << "strace is not installed";
+  }
+  test::Outcome run_failing(const std::string& path, const std::string& inject) const {
+    test::Child c = child();
+    std::vector<std::string> args = {"-f", "-qq", "-o", "/dev/null", "-P", path, "-P", dir_ / path,
+                                     "-e", "inject=" + inject, "--", kSend};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    c.args = args;
+    // LeakSanitizer cannot work under a tracer.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    c.env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0");
+    test::Outcome o = test::run_program(strace_, c);
+    for (std::size_t at; (at = o.err.find("strace: Requested path ")) != std::string::npos;)
+      o.err.erase(at, o.err.find('\n', at) + 1 - at);
+    return o;
+  }
+  std::string strace_;
+};
+
+// The directory's flush failing once the message that tells the user has
+// its name: it is delivered and the packet done, so the user is told once,
+// and the sysop hears of it on standard error and in the status.
+TEST_F(CallFault, TellUser_FlushFailsAfterTheMessageIsNamed) {
+  outbound(email("A@EXAMPLE.ORG", "T", "Refused\r\n"));
+  sendmail_status(67);
+  const test::Outcome o = run_failing("NETMAIL", "fsync:error=EIO");
+  EXPECT_EQ(o.status, 74) << o.err;
+  EXPECT_NE(o.err.find("the user is told in 1.MSG"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("warning: message 1.MSG was delivered, but cannot flush the directory: Input/output error"),
+            std::string::npos)
+      << o.err;
+  EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"});  // and no temporary file beside it
+
+  const test::Outcome again = run();
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"}) << "the user told once";
+  EXPECT_EQ(kept().size(), 1u) << "the mail handed over once";
+}
+
+// USER.LST that cannot be read when the sender is looked up is the board's
+// trouble: the mail waits for the next run, never kept as if from nobody.
+TEST_F(CallFault, Sender_UserListUnreadableMakesTheMailWait) {
+  for (const char* inject : {"pread64:error=EIO", "openat:error=EACCES"}) {
+    SCOPED_TRACE(inject);
+    std::filesystem::remove_all(dir_ / "outbox");
+    std::filesystem::create_directory(dir_ / "outbox");
+    outbound(email("A@EXAMPLE.ORG", "T", "Sent\r\n"));
+    const test::Outcome o = run_failing("DATA/USER.LST", inject);
+    EXPECT_EQ(o.status, 75) << o.err;
+    EXPECT_NE(o.err.find("cannot read the board's USER.LST"), std::string::npos) << o.err;
+    EXPECT_FALSE(std::filesystem::exists(net("S32767.KEEP")));
+    EXPECT_EQ(kept().size(), 0u);
+
+    const test::Outcome again = run();
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(kept().size(), 1u);
+    EXPECT_EQ(test::names_in(dir_ / "NET"), std::vector<std::string>{});
   }
 }
 

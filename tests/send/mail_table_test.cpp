@@ -125,7 +125,7 @@ TEST_F(SendBoard, Recipient_NotOneMailboxIsTold) {
   const std::vector<std::string> bad = {"TWO@AT@EXAMPLE.ORG", "A B@EXAMPLE.ORG", "A@B.ORG,C@D.ORG", "NOBODY", "@EXAMPLE.ORG",
                                         "A@", "A\x01" "B@EXAMPLE.ORG", "\x8e@EXAMPLE.ORG", std::string(250, 'A') + "@X.ORG",
                                         "A@EXAMPLE.ORG; B@X.ORG", "A@EXAMPLE.ORG.", ".A@EXAMPLE.ORG", "A..B@X.ORG",
-                                        "A@X_Y.ORG"};
+                                        "A@X_Y.ORG", "A@B.ORG, PAT <C@D.ORG>", "<A@B.ORG> <C@D.ORG>"};
   std::string file;
   for (const std::string& to : bad) file += email(to, "Title", "Body\r\n");
   outbound(file);
