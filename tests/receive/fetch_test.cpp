@@ -222,9 +222,10 @@ TEST_P(FetchToBoard, ADeliveryThatWarnsIsNotTriedAgain) {
   const std::string strace = test::find_program("strace");
   if (strace.empty()) GTEST_SKIP() << "strace is not installed";
   ASSERT_NO_FATAL_FAILURE(make_board("100"));
-  // ptk-receive itself, its directory flush made to fail.
+  // ptk-receive itself, its directory flush made to fail (LeakSanitizer
+  // cannot work under a tracer).
   const std::string warned = dir_ / "warned-ptk-receive";
-  test::spit(warned, "#!/bin/sh\nexec " + strace + " -f -qq -o /dev/null -e inject=fsync:error=EIO -P " +
+  test::spit(warned, "#!/bin/sh\nASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" exec " + strace + " -f -qq -o /dev/null -e inject=fsync:error=EIO -P " +
                          board_->netmail() + " " + board_->program() + " \"$@\"\n");
   ASSERT_EQ(::chmod(warned.c_str(), 0755), 0);
   const std::string rc = home_ + (GetParam().getmail ? "/.getmail/getmailrc" : "/.fetchmailrc");
