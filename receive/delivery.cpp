@@ -124,7 +124,8 @@ Outcome deliver(const Options& o) {
   if (const std::string why = cfg::refusal(*c); !why.empty()) return fail(kTryLater, "PTK.CFG in " + here + ": " + why);
 
   const dos::Result<int> input = dos::spool_standard_input();
-  if (!input) return fail(kTryLater, "cannot keep the mail: " + input.status().reason());
+  if (!input)
+    return fail(kTryLater, "cannot keep the mail in " + dos::temporary_directory() + ": " + input.status().reason());
   const dos::Result<std::optional<Mail>> mail = read_mail_from(*input);
   if (!mail) return fail(kTryLater, mail.status().reason());
   if (!*mail) return fail(kNotMail, "the input is no mail: it has no header fields");

@@ -218,8 +218,17 @@ void walk(GMimeObject* o, int depth, Body& out) {
   }
   if (GMIME_IS_MULTIPART(o)) {
     GMimeMultipart* m = GMIME_MULTIPART(o);
-    if (is_type(o, "multipart", "alternative")) return alternative(m, depth, out);
     const int n = g_mime_multipart_get_count(m);
+    // A multipart with no boundary, or none of whose boundary lines is
+    // there, is one text, as a mail reader shows it: all of it is then
+    // what the parser kept before the first part.
+    if (n == 0) {
+      const std::string all = text_or_empty(g_mime_multipart_get_prologue(m));
+      out.unread += all.size() > kMostTextRead ? all.size() - kMostTextRead : 0;
+      append_block(out.text, cp437(all.substr(0, kMostTextRead)));
+      return;
+    }
+    if (is_type(o, "multipart", "alternative")) return alternative(m, depth, out);
     // Of a report, the machine-readable parts after the first are named.
     const bool report = is_type(o, "multipart", "report");
     for (int i = 0; i < n; ++i) {

@@ -11,12 +11,13 @@
 #include "platform/posix/io.h"
 
 namespace dos {
-namespace {
 
 std::string temporary_directory() {
   const char* dir = std::getenv("TMPDIR");
   return dir != nullptr && dir[0] == '/' ? dir : "/tmp";
 }
+
+namespace {
 
 // A file no other program can open: O_TMPFILE where the file system has
 // it, else a fresh name removed at once.
@@ -25,10 +26,10 @@ Result<int> unnamed_file() {
   Result<int> fd = posix::open_file(dir.c_str(), O_RDWR | O_TMPFILE | O_EXCL, 0600);
   if (fd) return fd;
   const int why = fd.status().code();
-  if (why != EOPNOTSUPP && why != EISDIR && why != EINVAL) return Status(why, "cannot make a temporary file for the mail");
+  if (why != EOPNOTSUPP && why != EISDIR && why != EINVAL) return Status(why, "cannot make a temporary file");
   std::string name = dir + "/.ptk-spool-XXXXXX";
   const int made = ::mkostemp(name.data(), O_CLOEXEC);
-  if (made < 0) return last_error("cannot make a temporary file for the mail");
+  if (made < 0) return last_error("cannot make a temporary file");
   ::unlink(name.c_str());
   return made;
 }
@@ -53,13 +54,13 @@ Result<int> spool_standard_input() {
       return Status(n.status().code(), "cannot read standard input");
     }
     if (*n == 0) break;
-    if (const Status s = posix::write_whole(*spool, buffer, *n, "cannot keep the mail in a temporary file"); !s) {
+    if (const Status s = posix::write_whole(*spool, buffer, *n, "cannot write the temporary file"); !s) {
       (void)posix::close_fd(*spool);
       return s;
     }
   }
   if (::lseek(*spool, 0, SEEK_SET) != 0) {
-    const Status s = last_error("cannot read the mail back");
+    const Status s = last_error("cannot read the temporary file back");
     (void)posix::close_fd(*spool);
     return s;
   }

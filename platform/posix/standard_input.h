@@ -4,6 +4,8 @@
 // large, without holding it in memory.
 #pragma once
 
+#include <string>
+
 #include "platform/status.h"
 
 namespace dos {
@@ -14,5 +16,9 @@ namespace dos {
 // when the descriptor is closed.  The caller owns the descriptor.  A
 // temporary directory without room fails with ENOSPC or EDQUOT.
 Result<int> spool_standard_input();
+
+// The directory spool_standard_input() keeps standard input in: $TMPDIR
+// when it is a whole path, else /tmp.
+std::string temporary_directory();
 
 }  // namespace dos

@@ -78,8 +78,11 @@ TEST_F(CallFault, ABoardFileThatCannotBeReadMakesTheMailWait) {
        "Input/output error"},
       {"USER.LST's record not read, for a user number", "DATA/USER.LST", "pread64:error=EIO", "2@bbs.example",
        "cannot read USER.LST in DATA\\ (" + dir_ / "DATA): Input/output error"},
-      {"PTK.CFG not opened", "PTK.CFG", "openat:error=EACCES", "sysop@bbs.example", "PTK.CFG in " + dir_.path},
-      {"PTK.CFG not read", "PTK.CFG", "read:error=EIO", "sysop@bbs.example", "PTK.CFG in " + dir_.path},
+      {"PTK.CFG not opened", "PTK.CFG", "openat:error=EACCES", "sysop@bbs.example",
+       "cannot read PTK.CFG in " + dir_.path + ": Permission denied"},
+      // Never the values a short file would give, which PTK would refuse.
+      {"PTK.CFG not read", "PTK.CFG", "read:error=EIO", "sysop@bbs.example",
+       "cannot read PTK.CFG in " + dir_.path + ": Input/output error"},
       {"the netmail directory not opened for its listing", "NETMAIL", "openat:error=EMFILE:when=1",
        "sysop@bbs.example", "cannot list the netmail directory: Too many open files"},
       {"the netmail directory's listing not read", "NETMAIL", "getdents64:error=EIO", "sysop@bbs.example",

@@ -215,6 +215,31 @@ TEST_P(FetchToBoard, MailWithoutTheEnvelopeHeader) {
   }
 }
 
+// A delivery that ended well but warned (the netmail directory's flush
+// failed after the message had its name) is done: the fetcher deletes the
+// mail, and the next fetch brings no second copy.
+TEST_P(FetchToBoard, ADeliveryThatWarnsIsNotTriedAgain) {
+  const std::string strace = test::find_program("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  ASSERT_NO_FATAL_FAILURE(make_board("100"));
+  // ptk-receive itself, its directory flush made to fail (LeakSanitizer
+  // cannot work under a tracer).
+  const std::string warned = dir_ / "warned-ptk-receive";
+  test::spit(warned, "#!/bin/sh\nASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" exec " + strace + " -f -qq -o /dev/null -e inject=fsync:error=EIO -P " +
+                         board_->netmail() + " " + board_->program() + " \"$@\"\n");
+  ASSERT_EQ(::chmod(warned.c_str(), 0755), 0);
+  const std::string rc = home_ + (GetParam().getmail ? "/.getmail/getmailrc" : "/.fetchmailrc");
+  test::spit(rc, test::in_place_of(test::slurp(rc), {{board_->program(), warned}}));
+
+  dovecot_->put(provider_copy(at_board("sysop"), "alice@example.com", at_board("sysop"), "Delivered with a warning."));
+  const std::string said = fetch();
+  EXPECT_NE(said.find("was delivered, but cannot flush the directory"), std::string::npos) << said;
+  EXPECT_TRUE(dovecot_->mailbox().empty()) << said;
+  EXPECT_EQ(test::names_in(board_->netmail()), std::vector<std::string>{"1.MSG"}) << said;
+  const std::string again = fetch();
+  EXPECT_EQ(test::names_in(board_->netmail()), std::vector<std::string>{"1.MSG"}) << again;
+}
+
 INSTANTIATE_TEST_SUITE_P(Fetchers, FetchToBoard,
                          ::testing::Values(Fetcher{"FetchmailImap", false, false}, Fetcher{"FetchmailPop3", false, true},
                                            Fetcher{"GetmailImap", true, false}, Fetcher{"GetmailPop3", true, true}),

@@ -95,6 +95,30 @@ TEST_F(ReceiveFault, FullDiskIsATemporaryFailureAndLeavesNothing) {
   EXPECT_TRUE(whole_message(test::slurp(dir_ / "NETMAIL/1.MSG"), "Hello."));
 }
 
+// A mail through a pipe is kept in the temporary directory while it is
+// read: with no room there, the mail waits, the line names the directory,
+// and nothing is left there or in the netmail directory.
+TEST_F(ReceiveFault, FullTemporaryDirectoryMakesTheMailWait) {
+  board::make_dir(dir_ / "spool");
+  const SmallDisk disk(dir_ / "spool");
+  if (!disk.mounted) GTEST_SKIP() << disk.why_not;
+  test::Child c{dir_.path};
+  c.args = {"-c", "cat mail | \"$0\" sysop@bbs.example", kReceive};
+  c.env = {"TMPDIR=" + dir_ / "spool"};
+  put_mail(mail(big_body(150000)));
+  test::Outcome o = test::run_program("/bin/sh", c);
+  EXPECT_EQ(o.status, 75) << o.err;
+  EXPECT_EQ(o.err, "ptk-receive: cannot keep the mail in " + dir_ / "spool" +
+                       ": cannot write the temporary file: No space left on device\n");
+  EXPECT_EQ(netmail(), std::vector<std::string>{});
+  EXPECT_EQ(test::names_in(dir_ / "spool"), std::vector<std::string>{});
+
+  put_mail(mail(big_body(20000)));
+  o = test::run_program("/bin/sh", c);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_TRUE(whole_message(test::slurp(dir_ / "NETMAIL/1.MSG"), "THE END"));
+}
+
 // A message larger than the file size the program may write (the limit
 // its mail server runs it under) waits in the server's queue, said to be
 // the limit, until the sysop raises it or lowers --max-text; nothing is
