@@ -51,9 +51,26 @@ void report_unreadable(std::int16_t x, const dos::Status& why) {
   report("\n\rNETMAIL %d.MSG could not be read (%s): left in place.\n\r", x, why.reason().c_str());
 }
 
-Next stop_writing() {
+// A write that failed stops the run; the line after it names the file that
+// failed (INTERNET.DAT, or the note in INTENT.PTK) and the system's reason.
+Next stop_writing(const char* file, const dos::Status& why) {
   report("\n\n\rError Writing INTERNET.DAT!!!\n\r");
+  report_reason(file, why);
   return Next::stop;
+}
+
+// Takes the record at `start` back out of INTERNET.DAT, then drops its
+// note; told (and false) when either fails.
+bool take_back_told(dos::File& out, std::uint64_t start, IntentNote& note) {
+  if (const dos::Status back = take_back(out, start); !back) {
+    (void)stop_writing("INTERNET.DAT", back);
+    return false;
+  }
+  if (const dos::Status dropped = note.drop(); !dropped) {
+    (void)stop_writing(kNoteFile, dropped);
+    return false;
+  }
+  return true;
 }
 
 // A message another program is still writing waits for the next run; that
@@ -157,10 +174,13 @@ Next Toss::toss_message(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& 
   const Digest digest = blake2b(*rec);
   // Before the record goes in, the note of which message it is of, so that
   // a run stopped before the message is gone never has it delivered twice.
+  const char* failed = "INTERNET.DAT";  // the file a failed append names
   const auto noted = [&](std::uint64_t start) -> dos::Status {
     const dos::Result<dos::Identity> id = in.identity();
     if (!id) return id.status();
-    return note_.write(Intent{x, *id, start, rec->size(), digest});
+    const dos::Status written = note_.write(Intent{x, *id, start, rec->size(), digest});
+    if (!written) failed = kNoteFile;
+    return written;
   };
   // Runs that toss different netmail directories into one data directory
   // take turns at INTERNET.DAT, from the look at its end until the message
@@ -174,14 +194,14 @@ Next Toss::toss_message(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& 
            static_cast<unsigned long long>(put.cut));
   if (!put.start) {
     (void)note_.drop();
-    return stop_writing();
+    return stop_writing(failed, put.start.status());
   }
   const std::uint64_t start = *put.start;
   if (lease && !lease->release()) {
     // A writer came while the record was made from what was there then.
-    if (!take_back(*out, start) || !note_.drop()) return stop_writing();
+    if (!take_back_told(*out, start, note_)) return Next::stop;
     turn.reset();
-    if (!out->close()) return stop_writing();
+    if (const dos::Status closed = out->close(); !closed) return stop_writing("INTERNET.DAT", closed);
     return still_being_written(debug_, x);
   }
 
@@ -190,16 +210,16 @@ Next Toss::toss_message(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& 
   if (const dos::Status gone = dos::remove_host(message); !gone) {
     // Left in place with its record, it would be delivered again by every
     // run: the record goes, and the message waits for the sysop.
-    if (!take_back(*out, start) || !note_.drop()) return stop_writing();
+    if (!take_back_told(*out, start, note_)) return Next::stop;
     report("\n\rNETMAIL %d.MSG could not be deleted (%s): its record was taken back and the message left in place.\n\r",
            x, gone.reason().c_str());
-  } else if (!note_.drop()) {
-    return stop_writing();
+  } else if (const dos::Status dropped = note_.drop(); !dropped) {
+    return stop_writing(kNoteFile, dropped);
   }
   // The record reached the disk before the message went: a failure now
   // cannot take it back, only be told.
   turn.reset();
-  if (!out->close()) return stop_writing();
+  if (const dos::Status closed = out->close(); !closed) return stop_writing("INTERNET.DAT", closed);
   return Next::scan_on;
 }
 

@@ -339,7 +339,7 @@ TEST_F(Board, WriteFailureLeavesInternetDatAsItWas) {
   msg(2, "2", "Gateway", board::gateway_text({std::string(5000, 'x')}));
   test::spit(dir_ / "DATA/INTERNET.DAT", "earlier");
   const test::Outcome o = test::run_ptk({dir_.path, {}, {}, 4096});
-  EXPECT_EQ(show(o.out), show("\r\n\r\n\rError Writing INTERNET.DAT!!!\r\n\r"));
+  EXPECT_EQ(show(o.out), show("\r\n\r\n\rError Writing INTERNET.DAT!!!\r\n\r\r\n\rINTERNET.DAT: File too large\r\n\r"));
   EXPECT_EQ(o.status, 1);
   // 1.MSG's record, whole, and nothing of 2.MSG's.
   EXPECT_EQ(show(delivered()), show("earlier" + test::delivery(1)));

@@ -192,19 +192,23 @@ TEST_F(StoppedRun, NextRun_EndsWhenTheDeliveredMessageCannotBeDeleted) {
 }
 
 // A note that cannot be written fails the delivery as a record that cannot
-// be written does: nothing appended, the message left, the run ended.
+// be written does: nothing appended, the message left, the run ended, and
+// the line after the error names INTENT.PTK, not INTERNET.DAT, with why.
 TEST_F(StoppedRun, Delivery_FailsWhenTheNoteCannotBeWritten) {
   const struct {
     const char* what;
     bool as_nobody;
     std::function<void(const std::string& notes)> make;
+    const char* reason;
   } rows[] = {
-      {"a directory named INTENT.PTK", false, [](const std::string& notes) { board::make_dir(notes); }},
+      {"a directory named INTENT.PTK", false, [](const std::string& notes) { board::make_dir(notes); },
+       "Is a directory"},
       {"INTENT.PTK read-only", true,
        [](const std::string& notes) {
          test::spit(notes, "");
          ASSERT_EQ(::chmod(notes.c_str(), 0444), 0);
-       }},
+       },
+       "Permission denied"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.what);
@@ -214,7 +218,8 @@ TEST_F(StoppedRun, Delivery_FailsWhenTheNoteCannotBeWritten) {
     msg(6, "13", "Gateway", kBody6);
     row.make(dir_ / "DATA/INTENT.PTK");
     const test::Outcome o = run();
-    EXPECT_EQ(show(o.out), show("\r\n\r\n\rError Writing INTERNET.DAT!!!\r\n\r"));
+    EXPECT_EQ(show(o.out), show("\r\n\r\n\rError Writing INTERNET.DAT!!!\r\n\r\r\n\rINTENT.PTK: " + std::string(row.reason) +
+                                "\r\n\r"));
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(delivered(), "");
     EXPECT_EQ(netmail(), (std::vector<std::string>{"5.MSG", "6.MSG"}));

@@ -18,13 +18,18 @@ TEST_F(ReceiveFault, WrongRecordLengthDefersTheMail) {
   for (int k = 1; k <= 11; ++k) list.push_back({"USER0" + std::to_string(k), "REAL NAME " + std::to_string(k)});
   test::spit(dir_ / "DATA/USER.LST", board::lived_in_user_lst(list, 512));  // PTK.CFG says 1024
   test::Child c = child();
-  c.args.back() = "user04@bbs.example";
-  const test::Outcome o = receive(c);
-  EXPECT_EQ(o.status, 75) << o.err;
-  EXPECT_EQ(o.err,
-            "ptk-receive: USER.LST does not look like records of 1024 bytes (it looks like records of 512): nothing "
-            "is delivered by name until USER_REC_LEN in PTK.CFG is right.\n");
-  EXPECT_EQ(netmail(), std::vector<std::string>{});
+  // By number too: whether the board has user 4 is read from the record the
+  // wrong length points at.
+  for (const char* to : {"4@bbs.example", "user04@bbs.example"}) {
+    c.args.back() = to;
+    const test::Outcome o = receive(c);
+    EXPECT_EQ(o.status, 75) << to << ": " << o.err;
+    EXPECT_EQ(o.err,
+              "ptk-receive: USER.LST does not look like records of 1024 bytes (it looks like records of 512): nothing "
+              "is delivered by name until USER_REC_LEN in PTK.CFG is right.\n")
+        << to;
+    EXPECT_EQ(netmail(), std::vector<std::string>{}) << to;
+  }
 
   // The right length lets the same mail through, to user 4.
   test::spit(dir_ / "PTK.CFG", board::cfg("NETMAIL\\", "DATA\\", "10", "Test BBS", "512", "500"));
