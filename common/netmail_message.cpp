@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "common/netmail_message.h"
 
-#include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "common/netmail_layout.h"
 
@@ -18,16 +18,14 @@ void put_field(std::string& out, std::size_t offset, std::size_t width, std::str
 }  // namespace
 
 std::string fts_date(std::time_t t) {
-  static const char* const kMonths[12] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
   std::tm local{};
   if (localtime_r(&t, &local) == nullptr) {
     const std::time_t epoch = 0;
     localtime_r(&epoch, &local);
   }
+  // The programs never set a locale, so %b is the C locale's English month.
   char text[netmail::kDateTimeLen + 8];
-  std::snprintf(text, sizeof text, "%02d %s %02d  %02d:%02d:%02d", local.tm_mday % 100, kMonths[local.tm_mon % 12],
-                ((local.tm_year % 100) + 100) % 100, local.tm_hour % 100, local.tm_min % 100, local.tm_sec % 100);
+  if (std::strftime(text, sizeof text, "%d %b %y  %H:%M:%S", &local) == 0) return {};
   return text;
 }
 

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: Apache-2.0
 // The text console: cursor and screen operations go to the screen itself as
 // ANSI/VT sequences, never into standard output, so a redirected log holds
-// only the program's text.  With no terminal they do nothing.
+// only the program's text.  With no terminal they do nothing.  Standard
+// output is flushed before each operation that reaches a terminal when it
+// may reach the screen too (a terminal, a pipe), so text and cursor moves
+// arrive in order.  A cursor move or clear that would not change the
+// screen (the cursor already in column 1, the row already blank, nothing
+// written to the screen since) is not sent again.
 // .. note:: On Linux the screen is the controlling terminal, /dev/tty.  On
 //    Windows it is the console, CONOUT$: the sequences go to it as they are
 //    where it takes them (Windows 10 on), and are carried out by the console
-//    API elsewhere.  Standard output is flushed before each operation that reaches a
-// terminal when it may reach the screen too (a terminal, a pipe), so text
-// and cursor moves arrive in order.  A cursor move or clear that would not
-// change the screen (the cursor already in column 1, the row already blank,
-// nothing written to the screen since) is not sent again.
+//    API elsewhere.
 #pragma once
 
 namespace dos {

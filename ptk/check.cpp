@@ -223,8 +223,12 @@ class Listing : public Visitor {
         return fate;
       }
       case Verdict::Kind::nobody:
-        return misfit_ ? "stays: nothing goes by name while USER_REC_LEN does not fit USER.LST"
-                       : "stays: nobody of that name";
+        if (misfit_) return "stays: nothing goes by name while USER_REC_LEN does not fit USER.LST";
+        // Not searched is not nobody: the message waits for the list.
+        if (v.list != Lookup::List::searched)
+          return std::string("stays: USER.LST cannot be ") +
+                 (v.list == Lookup::List::not_opened ? "opened" : "read") + ": " + v.list_failure.reason();
+        return "stays: nobody of that name";
       case Verdict::Kind::cannot_carry:
         break;
     }

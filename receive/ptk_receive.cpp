@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "common/command_line.h"
+#include "common/start_up.h"
 #include "platform/process.h"
 #include "receive/delivery.h"
 #include "receive/options.h"
@@ -15,7 +16,7 @@ int main(int argc, char** argv) {
   // than end the delivery half done.  Without that a delivery is not safe:
   // the mail waits.
   if (const dos::Status s = dos::survive_failed_writes(); !s) {
-    std::fprintf(stderr, "ptk-receive: %s\n", s.reason().c_str());
+    std::fprintf(stderr, "ptk-receive: %s\n", cli::set_up_failure(cli::SetUp::writes, s).c_str());
     return receive::kTryLater;
   }
   const cli::Program program{"ptk-receive", PTK_VERSION, receive::kUsageText};

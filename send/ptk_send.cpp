@@ -28,7 +28,7 @@ int main(int argc, char** argv) {
       return cli::show_version(program);
     case send::Options::Action::refuse:
       std::fputs(o.refusal.c_str(), stderr);
-      return send::kUsage;
+      return send::kBadUsage;
     case send::Options::Action::send:
     case send::Options::Action::check:
       break;

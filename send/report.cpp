@@ -6,7 +6,7 @@ namespace {
 
 int gravity(int status) {
   switch (status) {
-    case kUsage:
+    case kBadUsage:
     case kConfig:
       return 4;
     case kIoError:

@@ -130,7 +130,10 @@ TEST_F(Board, CheckWithoutUserListPrintsOnlyItsOwnListing) {
   for (const std::string& l : got) told = told || (l.starts_with("USER.LST DATA/USER.LST: cannot be opened: ") &&
                                                    l.ends_with("; messages by name wait"));
   EXPECT_TRUE(told) << joined(got);
-  EXPECT_TRUE(has_line(got, "1.MSG from Gateway to robin.hood: stays: nobody of that name")) << joined(got);
+  // Nobody was looked for, so nobody is not what it found.
+  EXPECT_TRUE(has_line(got, "1.MSG from Gateway to robin.hood: stays: USER.LST cannot be opened: No such file or "
+                            "directory"))
+      << joined(got);
   EXPECT_TRUE(has_line(got, "2.MSG from Gateway to 2: delivered to user 2 (not in USER.LST)")) << joined(got);
 }
 

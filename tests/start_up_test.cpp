@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -28,13 +27,7 @@ class StartUp : public Board {
   // PTK, or `program`, with the signal `sig` refused.
   test::Outcome refusing(int sig, const std::string& program = {}, const std::string& stdin_path = {}) {
     test::Child c{dir_.path};
-    c.env = {"LD_PRELOAD=" FAIL_SIGNAL_LIBRARY, "PTK_TEST_FAIL_SIGNAL=" + std::to_string(sig)};
-#if defined(__SANITIZE_ADDRESS__)
-    // Under the sanitizers the library comes before their runtime.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    c.env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
-                    "verify_asan_link_order=0");
-#endif
+    c.env = test::refusing_signal(FAIL_SIGNAL_LIBRARY, sig);
     c.stdin_path = stdin_path;
     return program.empty() ? test::run_ptk(c) : test::run_program(program, c);
   }
@@ -67,6 +60,17 @@ TEST_F(StartUp, WritesThatCannotBeMadeToFailEndTheRunFirst) {
   EXPECT_EQ(o.status, 1);
   EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"});
   EXPECT_FALSE(test::exists(dir_ / "DATA/INTERNET.DAT"));
+}
+
+// Setup ends the same way, before its form, its PTK.CFG as it was.
+TEST_F(StartUp, SetupEndsBeforeTheFormWhenWritesCannotBeMadeToFail) {
+  const std::string before = test::slurp(dir_ / "PTK.CFG");
+  test::spit(dir_ / "answers", "NETMAIL\\\n");
+  const test::Outcome o = refusing(SIGPIPE, test::kSetup, dir_ / "answers");
+  EXPECT_EQ(o.err, "setup: cannot make failed writes fail rather than end the program (SIGPIPE: Invalid argument): "
+                   "nothing was done\n");
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(show(test::slurp(dir_ / "PTK.CFG")), show(before));
 }
 
 TEST_F(StartUp, SetupWarnsOfTheTerminalsPutBackAndStillSaves) {

@@ -354,6 +354,17 @@ unsigned kill_seed() {
   return std::random_device{}();
 }
 
+std::vector<std::string> refusing_signal(const std::string& library, int sig) {
+  std::vector<std::string> env = {"LD_PRELOAD=" + library, "PTK_TEST_FAIL_SIGNAL=" + std::to_string(sig)};
+#if defined(__SANITIZE_ADDRESS__)
+  // Under the sanitizers the library comes before their runtime.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") +
+                "verify_asan_link_order=0");
+#endif
+  return env;
+}
+
 Outcome kill_at_random(Running& r, std::chrono::microseconds longest, std::mt19937& random) {
   std::this_thread::sleep_for(std::chrono::microseconds(
       std::uniform_int_distribution<long>(0, static_cast<long>(longest.count()))(random)));

@@ -120,6 +120,12 @@ unsigned kill_seed();
 // kill came before it ended on its own.
 Outcome kill_at_random(Running& r, std::chrono::microseconds longest, std::mt19937& random);
 
+// What to add to a child's environment so that its signal(2) and
+// sigaction(2) fail with EINVAL for `sig`, through `library` (the
+// fail_signal library, preloaded), and a start-up call that sets that
+// signal fails for real.
+std::vector<std::string> refusing_signal(const std::string& library, int sig);
+
 // Where `name` is found on PATH=/usr/bin:/bin; empty when it is not.
 std::string find_program(const std::string& name);
 // The same on another search path, such as "/usr/sbin:/usr/bin:/sbin:/bin".

@@ -11,6 +11,7 @@
 
 #include "tests/oracle/expected_fido_text.h"
 #include "tests/oracle/expected_record.h"
+#include "tests/receive/receive_fixture.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
 
@@ -18,7 +19,7 @@ using namespace std::string_literals;
 
 namespace {
 
-const char* const kReceive = PTK_RECEIVE_BINARY;
+using receive_test::kReceive;
 
 // The first 28 bytes of every text, which the tosser skips by default.
 const std::string kKludge = std::string("\x01PID: ptk-receive, Internet\r");
@@ -157,12 +158,12 @@ std::vector<Case> cases() {
   return c;
 }
 
-class Receive : public ::testing::Test {
+// The receive tests' board, with a third user and a search threshold of 300.
+class Receive : public receive_test::ReceiveFault {
  protected:
   void SetUp() override {
-    board::make_dir(dir_ / "NETMAIL");
-    board::make_dir(dir_ / "DATA");
-    test::spit(dir_ / "PTK.CFG", board::cfg("NETMAIL\\", "DATA\\", "300", "Test BBS", "1024", "500"));
+    ReceiveFault::SetUp();
+    config("300");
     test::spit(dir_ / "DATA/USER.LST", board::user_lst({{"SYSOP", "John Smith"},
                                                          {"MARY", "Mary Major"},
                                                          {"THIRD", "Third User"}},
@@ -176,7 +177,6 @@ class Receive : public ::testing::Test {
     c.stdin_path = dir_ / "mail.eml";
     return test::run_program(kReceive, c);
   }
-  test::TempDir dir_;
 };
 
 TEST_F(Receive, Deliver_EachShapeOfMail) {

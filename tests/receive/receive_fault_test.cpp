@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -123,6 +124,19 @@ TEST_F(ReceiveFault, FullTemporaryDirectoryMakesTheMailWait) {
 // its mail server runs it under) waits in the server's queue, said to be
 // the limit, until the sysop raises it or lowers --max-text; nothing is
 // left.  A smaller mail under the same limit is delivered.
+// Without failed writes made to fail, a file-size limit or a full disk
+// could end a delivery half done: ptk-receive ends before it touches the
+// board, and the mail waits.
+TEST_F(ReceiveFault, WritesThatCannotBeMadeToFailMakeTheMailWait) {
+  test::Child c = child();
+  c.env = test::refusing_signal(FAIL_SIGNAL_LIBRARY, SIGPIPE);
+  const test::Outcome o = receive(c);
+  EXPECT_EQ(o.status, 75);
+  EXPECT_EQ(o.err, "ptk-receive: cannot make failed writes fail rather than end the program (SIGPIPE: Invalid "
+                   "argument): nothing was done\n");
+  EXPECT_EQ(netmail(), std::vector<std::string>{});
+}
+
 TEST_F(ReceiveFault, FileSizeLimitMakesTheMailWaitAndLeavesNothing) {
   test::Child c = child();
   c.file_size_limit = 8192;
