@@ -6,8 +6,11 @@
 #include <gmime/gmime.h>
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "common/command_line.h"
+#include "common/start_up.h"
 #include "platform/dos_file.h"
 #include "platform/process.h"
 #include "send/run.h"
@@ -16,7 +19,7 @@ int main(int argc, char** argv) {
   // A write past a limit, or to a mail server that stopped reading, fails
   // and is reported rather than end the run half done.
   if (const dos::Status s = dos::survive_failed_writes(); !s) {
-    std::fprintf(stderr, "ptk-send: %s\n", s.reason().c_str());
+    std::fprintf(stderr, "ptk-send: %s\n", cli::set_up_failure(cli::SetUp::writes, s).c_str());
     return send::kIoError;
   }
   const cli::Program program{"ptk-send", PTK_VERSION, send::kUsageText};
@@ -34,13 +37,17 @@ int main(int argc, char** argv) {
       break;
   }
   // The outbound file is read under a lease, whose break (the network
-  // software opening it to write) must be noted, not end the run.
-  (void)dos::guard_leases();
+  // software opening it to write) must be noted, not end the run.  Without
+  // that the run goes on as on a file system without leases, and says so.
+  const std::vector<std::string> warnings = cli::set_up_warnings({{cli::SetUp::leases, dos::guard_leases()}});
+  for (const std::string& w : warnings) std::fprintf(stderr, "ptk-send: %s\n", w.c_str());
   g_mime_init();
   const send::Report report = send::run(o);
   for (const std::string& line : report.lines) std::printf("%s\n", line.c_str());
   std::fflush(stdout);
   for (const std::string& line : report.problems) std::fprintf(stderr, "ptk-send: %s\n", line.c_str());
   g_mime_shutdown();
+  // A warning is a problem told: it shows in the exit status too.
+  if (report.status == send::kDone && !warnings.empty()) return send::kIoError;
   return report.status;
 }

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 
@@ -110,6 +111,22 @@ TEST_F(SendBoard, TellUser_EveryNumberTaken) {
   const test::Outcome again = run();
   EXPECT_EQ(again.status, 65) << again.err;
   EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"});
+  EXPECT_EQ(test::names_in(dir_ / "NET"), std::vector<std::string>{});
+}
+
+// The leases' guard cannot be set up: the run goes on as on a file system
+// without leases and sends the mail, and says so, on standard error and in
+// its status.
+TEST_F(SendBoard, LeasesGuardThatFailsIsWarnedOf) {
+  outbound(email("A@EXAMPLE.ORG", "T", "Hello\r\n"));
+  test::Child c = child();
+  for (const std::string& e : test::refusing_signal(FAIL_SIGNAL_LIBRARY, SIGIO)) c.env.push_back(e);
+  const test::Outcome o = test::run_program(kSend, c);
+  EXPECT_EQ(o.status, 74) << o.err;
+  EXPECT_NE(o.err.find("ptk-send: "), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("lease"), std::string::npos) << o.err;
+  ASSERT_EQ(kept().size(), 1u);
+  EXPECT_EQ(read_back(kept()[0].bytes).to, "a@example.org");
   EXPECT_EQ(test::names_in(dir_ / "NET"), std::vector<std::string>{});
 }
 
