@@ -233,9 +233,9 @@ class Listing : public Visitor {
         break;
     }
     const dos::Result<bool> held = users::holds_user(c_, v.unum);
-    return held && *held ? "stays: user number " + std::to_string(v.unum) + ", which INTERNET.DAT cannot carry"
-                         : "stays: USER.LST has no user number " + std::to_string(v.unum) +
-                               " (nor could INTERNET.DAT carry that number)";
+    return !held || *held ? "stays: user number " + std::to_string(v.unum) + ", which INTERNET.DAT cannot carry"
+                          : "stays: USER.LST has no user number " + std::to_string(v.unum) +
+                                " (nor could INTERNET.DAT carry that number)";
   }
 
   const cfg::Config& c_;

@@ -145,8 +145,10 @@ Next Toss::toss_message(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& 
   tell_list(c_, *v);
   if (v->kind == Verdict::Kind::nobody) return Next::scan_on;
   if (v->kind == Verdict::Kind::cannot_carry) {
+    // Nobody with that number is told as that; a list that cannot be read
+    // says nothing of who is in it, so only the reach of the record is.
     const dos::Result<bool> held = users::holds_user(c_, v->unum);
-    if (!held || !*held)
+    if (held && !*held)
       report("\n\rNETMAIL %d.MSG is for WWIV user number %d, whom USER.LST does not have (nor could INTERNET.DAT "
              "carry that number): left in place.\n\r",
              x, v->unum);

@@ -324,6 +324,17 @@ TEST_F(Board, UserNumbersTheRecordCannotCarryStayAndTheScanGoesOn) {
   EXPECT_EQ(show(run().out), show(no_such_user(1, "-3") + cannot_carry(2, "300")));
 }
 
+// A USER.LST that cannot be opened tells nothing of who is in it: a
+// number the record cannot carry is told as that, never as nobody's.
+TEST_F(Board, NumberPastTheRecordWithoutAUserListIsNotCalledNobodys) {
+  ::unlink((dir_ / "DATA/USER.LST").c_str());
+  msg(1, "300");
+  const test::Outcome o = run();
+  EXPECT_EQ(show(o.out), show(cannot_carry(1, "300")));
+  EXPECT_EQ(o.status, 1);
+  EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"});
+}
+
 TEST_F(Board, UnreadableMessageIsReportedAndTheScanGoesOn) {
   board::make_dir(dir_ / "NETMAIL/2.MSG");
   msg(3, "1");
