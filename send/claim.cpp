@@ -36,6 +36,8 @@ dos::Result<Claimed> read_leased(const char* dos_path) {
 
 }  // namespace
 
+std::string name_of(const std::string& dos_path) { return dos_path.substr(dos_path.find_last_of("\\/:") + 1); }
+
 NodeFiles node_files(const std::string& net_dir, std::uint16_t node) {
   const std::string stem = net_dir + "S" + std::to_string(node);
   return {stem + ".NET", stem + ".SND", stem + ".BAD", stem + ".KEEP"};
@@ -53,7 +55,7 @@ dos::Result<Claimed> claim(const NodeFiles& f) {
   dos::Result<dos::Lease> lease = out->lease();
   if (!lease && dos::being_written(lease.status())) return Claimed{State::being_written, out->host(), {}};
   const std::string host = out->host();
-  const std::string work_host = dos::host_directory(host) + "/" + f.work.substr(f.work.find_last_of("\\/:") + 1);
+  const std::string work_host = dos::host_directory(host) + "/" + name_of(f.work);
   if (const dos::Status s = dos::rename_no_replace(host, work_host); !s) return s;
   // A writer that opened it before the rename writes into the work file:
   // the reading under a lease that follows waits for it to finish.
@@ -71,7 +73,7 @@ dos::Result<std::vector<Looked>> look(const NodeFiles& f) {
     }
     dos::Result<std::string> bytes = read_whole(*file);
     if (!bytes) return bytes.status();
-    all.push_back({name->substr(name->find_last_of("\\/:") + 1), std::move(*bytes)});
+    all.push_back({name_of(*name), std::move(*bytes)});
   }
   return all;
 }

@@ -24,6 +24,9 @@ struct NodeFiles {
 };
 NodeFiles node_files(const std::string& net_dir, std::uint16_t node);
 
+// The file name of DOS path text, without its directory: "S1.NET".
+std::string name_of(const std::string& dos_path);
+
 struct Claimed {
   enum class State { nothing, being_written, claimed } state = State::nothing;
   std::string host;   // the work file's host path

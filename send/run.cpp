@@ -10,6 +10,7 @@
 #include "platform/posix/run_program.h"
 #include "platform/run_lock.h"
 #include "send/bounce.h"
+#include "send/claim.h"
 #include "send/settings.h"
 #include "send/whole_file.h"
 
@@ -18,8 +19,6 @@ namespace {
 
 constexpr char kMarked[] = "\xFF\xFF";  // main_type 65535, low byte first
 static_assert(sizeof kMarked - 1 == 2 && kProcessed == 0xFFFF, "the mark is one word");
-
-std::string name_of(const std::string& dos_path) { return dos_path.substr(dos_path.find_last_of("\\/:") + 1); }
 
 std::string first_line(const std::string& said) {
   std::string line = said.substr(0, said.find('\n'));
