@@ -75,13 +75,4 @@ Status cut_to(const std::string& host, std::uint64_t length) {
       "cannot open the file to shorten it");
 }
 
-Status append_flushed(const std::string& host, std::string_view bytes) {
-  const Status s = changed(
-      host, O_WRONLY | O_APPEND | O_CREAT,
-      [&](int fd) { return posix::write_whole(fd, bytes.data(), bytes.size(), "cannot write the file"); },
-      "cannot open the file to append to it");
-  if (s) note_created(host);
-  return s;
-}
-
 }  // namespace dos
