@@ -43,20 +43,9 @@ Result<Identity> File::identity() const {
 }
 
 Status File::write_at(std::uint64_t offset, std::string_view data) {
-  const char* p = data.data();
-  std::size_t left = data.size();
-  while (left > 0) {
-    const ssize_t n = posix::retry([&] { return ::pwrite(fd_, p, left, static_cast<off_t>(offset)); });
-    if (n < 0) {
-      const Status failure = last_error();
-      if (status_) status_ = failure;
-      return failure;
-    }
-    p += n;
-    left -= static_cast<std::size_t>(n);
-    offset += static_cast<std::uint64_t>(n);
-  }
-  return {};
+  const Status wrote = posix::write_whole_at(fd_, data.data(), data.size(), offset);
+  if (!wrote && status_) status_ = wrote;
+  return wrote;
 }
 
 Result<File> open_update(const char* dos_path) {

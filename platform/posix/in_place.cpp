@@ -50,17 +50,7 @@ Status rename_no_replace(const std::string& from, const std::string& to) {
 Status write_at(const std::string& host, std::uint64_t offset, std::string_view bytes) {
   return changed(
       host, O_WRONLY,
-      [&](int fd) {
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-          const ssize_t n = posix::retry([&] {
-            return ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
-          });
-          if (n < 0) return last_error("cannot write the file");
-          done += static_cast<std::size_t>(n);
-        }
-        return Status();
-      },
+      [&](int fd) { return posix::write_whole_at(fd, bytes.data(), bytes.size(), offset, "cannot write the file"); },
       "cannot open the file to write it");
 }
 
@@ -73,15 +63,6 @@ Status cut_to(const std::string& host, std::uint64_t length) {
                    : last_error("cannot shorten the file");
       },
       "cannot open the file to shorten it");
-}
-
-Status append_flushed(const std::string& host, std::string_view bytes) {
-  const Status s = changed(
-      host, O_WRONLY | O_APPEND | O_CREAT,
-      [&](int fd) { return posix::write_whole(fd, bytes.data(), bytes.size(), "cannot write the file"); },
-      "cannot open the file to append to it");
-  if (s) note_created(host);
-  return s;
 }
 
 }  // namespace dos

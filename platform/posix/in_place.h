@@ -23,8 +23,4 @@ Status write_at(const std::string& host, std::uint64_t offset, std::string_view 
 // Cuts the file to `length` bytes and waits until that is on the disk.
 Status cut_to(const std::string& host, std::uint64_t length);
 
-// Appends `bytes` to the file (made when missing) and waits until they are
-// on the disk.
-Status append_flushed(const std::string& host, std::string_view bytes);
-
 }  // namespace dos

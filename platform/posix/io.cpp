@@ -38,6 +38,18 @@ Status write_whole(int fd, const void* data, std::size_t size, const char* step)
   return {};
 }
 
+Status write_whole_at(int fd, const void* data, std::size_t size, std::uint64_t offset, const char* step) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  while (size > 0) {
+    const ssize_t n = retry([&] { return ::pwrite(fd, p, size, static_cast<off_t>(offset)); });
+    if (n < 0) return last_error(step);
+    p += n;
+    size -= static_cast<std::size_t>(n);
+    offset += static_cast<std::uint64_t>(n);
+  }
+  return {};
+}
+
 Result<std::size_t> read_some(int fd, void* into, std::size_t size) {
   const ssize_t n = retry([&] { return ::read(fd, into, size); });
   if (n < 0) return last_error();

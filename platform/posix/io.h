@@ -31,6 +31,9 @@ Result<int> open_file(const char* path, int flags, mode_t mode = 0);
 // Writes all `size` bytes, however many calls it takes.
 Status write_whole(int fd, const void* data, std::size_t size, const char* step = nullptr);
 
+// Writes all `size` bytes at `offset`, however many calls it takes.
+Status write_whole_at(int fd, const void* data, std::size_t size, std::uint64_t offset, const char* step = nullptr);
+
 // One read(2) of at most `size` bytes: how many came (0 at the end).
 Result<std::size_t> read_some(int fd, void* into, std::size_t size);
 
