@@ -35,6 +35,11 @@ TEST_F(SendBoard, Kill_RandomKillsLoseAndHalveNothing) {
     const test::Outcome o = r.finish();
     if (o.signal == SIGKILL) {
       ++kills;
+    } else if (o.out.find("another ptk-send is at work") != std::string::npos) {
+      // The killed run's sendmail, started a moment before the kill, held
+      // the lock until it had begun: this run left the packets to it, and
+      // the next run sends them.
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } else {
       (void)killed;
       ASSERT_EQ(o.status, 0) << o.err;
@@ -42,8 +47,15 @@ TEST_F(SendBoard, Kill_RandomKillsLoseAndHalveNothing) {
     }
   }
   ASSERT_GT(kills, 3) << "the kills came too late to test anything";
-  // A stand-in a killed run started may still be writing its mail down.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // A stand-in a killed run started may still be writing its mail down:
+  // wait until none is half written (on a loaded machine that takes a while).
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    bool writing = false;
+    for (const std::string& name : test::names_in(dir_ / "outbox")) writing = writing || name.ends_with(".tmp");
+    if (!writing || std::chrono::steady_clock::now() > deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
 
   std::map<std::string, std::vector<std::string>> by_title;  // each title's mails, as handed over
   for (const Kept& k : kept()) by_title[read_back(k.bytes).subject].push_back(k.bytes);
