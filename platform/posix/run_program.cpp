@@ -76,9 +76,13 @@ Result<ProgramEnd> run_program(const std::vector<std::string>& argv, std::string
 
   posix_spawn_file_actions_t actions;
   if (int e = posix_spawn_file_actions_init(&actions); e != 0) return Status(e, "cannot start the program");
-  posix_spawn_file_actions_adddup2(&actions, *in, 0);
-  posix_spawn_file_actions_adddup2(&actions, out.fd[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, out.fd[1], 2);
+  int e = posix_spawn_file_actions_adddup2(&actions, *in, 0);
+  if (e == 0) e = posix_spawn_file_actions_adddup2(&actions, out.fd[1], 1);
+  if (e == 0) e = posix_spawn_file_actions_adddup2(&actions, out.fd[1], 2);
+  if (e != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return Status(e, "cannot start the program");
+  }
   std::vector<char*> args;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
