@@ -124,10 +124,13 @@ Shape look_at_list(const cfg::Config& c) {
   return shape;
 }
 
-std::string misfit_text(const Shape& s) {
+std::string misfit_reason(const Shape& s) {
   return "USER.LST does not look like records of " + std::to_string(s.configured) +
-         " bytes (it looks like records of " + std::to_string(s.likely) +
-         "): nothing is delivered by name until USER_REC_LEN in PTK.CFG is right.";
+         " bytes (it looks like records of " + std::to_string(s.likely) + ")";
+}
+
+std::string misfit_text(const Shape& s) {
+  return misfit_reason(s) + ": nothing is delivered by name until USER_REC_LEN in PTK.CFG is right.";
 }
 
 std::string misfit_of(const cfg::Config& c) {

@@ -41,6 +41,11 @@ struct Shape {
 // max(64 KB, nine records), it costs a run one read.
 Shape look_at_list(const cfg::Config& c);
 
+// What the list looks like, for a sentence of a program's own:
+// "USER.LST does not look like records of 1024 bytes (it looks like
+// records of 512)".
+std::string misfit_reason(const Shape& s);
+
 // The sentence that tells a misfit, without line breaks:
 // "USER.LST does not look like records of 1024 bytes (it looks like
 // records of 512): nothing is delivered by name until USER_REC_LEN in

@@ -2,6 +2,7 @@
 #include "send/settings.h"
 
 #include "common/cfg_refusal.h"
+#include "common/user_list_shape.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "send/networks.h"
@@ -48,6 +49,12 @@ std::optional<Settings> settings(const Options& o, Report& report) {
   s.config = *c;
   if (const std::string why = cfg::refusal(s.config); !why.empty()) {
     report.problem(kConfig, "PTK.CFG: " + why);
+    return std::nullopt;
+  }
+  // Read at the wrong length, a sender's record is another user's: the
+  // mail would go out in that user's name, and the answers to them.
+  if (const users::Shape shape = users::look_at_list(s.config); shape.misfit) {
+    report.problem(kConfig, users::misfit_reason(shape) + ": nothing is sent until USER_REC_LEN in PTK.CFG is right");
     return std::nullopt;
   }
 

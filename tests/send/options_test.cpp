@@ -62,10 +62,22 @@ TEST_F(SendBoard, Settings_RefusedWithoutWhatTheyNeed) {
        "no node number of this board: NETWORKS.DAT names none; give --board-node N"},
       {"no PTK.CFG", {}, [this] { std::filesystem::remove(dir_ / "PTK.CFG"); }, "cannot read PTK.CFG: "},
       {"a network directory that is not there", {"--net", "NONE\\"}, [] {}, "the network directory NONE\\ cannot be used"},
+      // Read at 1024 bytes, user 4's record would be USER08's: the mail
+      // would go out under another user's name, and the answers to them.
+      {"a USER_REC_LEN that does not fit USER.LST", {},
+       [this] {
+         std::vector<board::User> eleven;
+         for (int k = 1; k <= 11; ++k) eleven.push_back({"USER" + std::string(k < 10 ? "0" : "") + std::to_string(k), "REAL NAME " + std::to_string(k)});
+         test::spit(dir_ / "DATA/USER.LST", board::lived_in_user_lst(eleven, 512));
+         outbound(email("A@EXAMPLE.ORG", "T", "x\r\n", 4));
+       },
+       "USER.LST does not look like records of 1024 bytes (it looks like records of 512): nothing is sent until "
+       "USER_REC_LEN in PTK.CFG is right"},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.what);
-    const std::string cfg = test::slurp(dir_ / "PTK.CFG"), nets = test::slurp(dir_ / "DATA/NETWORKS.DAT");
+    const std::string cfg = test::slurp(dir_ / "PTK.CFG"), nets = test::slurp(dir_ / "DATA/NETWORKS.DAT"),
+                      users = test::slurp(dir_ / "DATA/USER.LST"), out = test::slurp(net("S32767.NET"));
     r.before();
     const test::Outcome o = run(r.args);
     EXPECT_EQ(o.status, 78);
@@ -74,6 +86,8 @@ TEST_F(SendBoard, Settings_RefusedWithoutWhatTheyNeed) {
     EXPECT_EQ(test::names_in(dir_ / "NET"), std::vector<std::string>{"S32767.NET"});
     test::spit(dir_ / "PTK.CFG", cfg);
     test::spit(dir_ / "DATA/NETWORKS.DAT", nets);
+    test::spit(dir_ / "DATA/USER.LST", users);
+    test::spit(net("S32767.NET"), out);
   }
 }
 
