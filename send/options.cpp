@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "send/options.h"
 
+#include <getopt.h>
+
 #include <charconv>
 #include <string_view>
 
@@ -35,6 +37,53 @@ const char kUsageText[] =
 
 namespace {
 
+// getopt_long's codes for the long options, past every character.
+enum LongOnly : int {
+  kOptBoard = 256,
+  kOptDrive,
+  kOptNet,
+  kOptNode,
+  kOptBoardNode,
+  kOptDomain,
+  kOptSendmail,
+  kOptCheck,
+  kOptHelp,
+  kOptVersion
+};
+
+const option kLongOptions[] = {
+    {"board", required_argument, nullptr, kOptBoard},
+    {"drive", required_argument, nullptr, kOptDrive},
+    {"net", required_argument, nullptr, kOptNet},
+    {"node", required_argument, nullptr, kOptNode},
+    {"board-node", required_argument, nullptr, kOptBoardNode},
+    {"domain", required_argument, nullptr, kOptDomain},
+    {"sendmail", required_argument, nullptr, kOptSendmail},
+    {"check", no_argument, nullptr, kOptCheck},
+    {"help", no_argument, nullptr, kOptHelp},
+    {"version", no_argument, nullptr, kOptVersion},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The option's name as the help text gives it: "--board-node".
+std::string option_name(int code) {
+  for (const option& l : kLongOptions)
+    if (l.name != nullptr && l.val == code) return std::string("--") + l.name;
+  return "?";
+}
+
+// What an option without its value takes, in the words of the help text.
+std::string what_it_takes(int code) {
+  switch (code) {
+    case kOptDrive: return "X=DIR";
+    case kOptNode:
+    case kOptBoardNode: return "a node number from 1 to 65534";
+    case kOptDomain: return "NAME";
+    case kOptSendmail: return "PROGRAM";
+    default: return "DIR";
+  }
+}
+
 Options refuse(const std::string& why) {
   Options o;
   o.action = Options::Action::refuse;
@@ -53,50 +102,56 @@ bool node_number(std::string_view text, std::uint16_t& node) {
 
 }  // namespace
 
-Options read_options(int argc, const char* const* argv) {
+Options read_options(int argc, char** argv) {
   Options o;
+  optind = 0;  // a full start, as glibc reads it
+  opterr = 0;  // the refusals are ours
   bool check = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    std::string_view value;
-    if (a == "--help" || a == "--version") {
-      o.action = a == "--help" ? Options::Action::help : Options::Action::version;
-      return o;
-    }
-    if (a == "--check") {
-      check = true;
-    } else if (cli::is_option(a, "--board")) {
-      if (!cli::value_of(a, "--board", i, argc, argv, value) || value.empty()) return refuse("--board takes DIR");
-      o.board = std::string(value);
-    } else if (cli::is_option(a, "--drive")) {
-      if (!cli::value_of(a, "--drive", i, argc, argv, value)) return refuse("--drive takes X=DIR");
-      if (!cli::map_drive_option(value)) return refuse("--drive takes X=DIR, not " + std::string(value));
-    } else if (cli::is_option(a, "--net")) {
-      if (!cli::value_of(a, "--net", i, argc, argv, value) || value.empty()) return refuse("--net takes DIR");
-      o.net = std::string(value);
-    } else if (cli::is_option(a, "--node") || cli::is_option(a, "--board-node")) {
-      const std::string_view name = cli::is_option(a, "--node") ? "--node" : "--board-node";
-      std::uint16_t n = 0;
-      if (!cli::value_of(a, name, i, argc, argv, value) || !node_number(value, n))
-        return refuse(std::string(name) + " takes a node number from 1 to 65534");
-      if (name == "--node") {
-        o.node = n;
-      } else {
-        o.board_node = n;
-      }
-    } else if (cli::is_option(a, "--domain")) {
-      if (!cli::value_of(a, "--domain", i, argc, argv, value) || value.empty()) return refuse("--domain takes NAME");
-      o.domain = std::string(value);
-    } else if (cli::is_option(a, "--sendmail")) {
-      if (!cli::value_of(a, "--sendmail", i, argc, argv, value) || value.empty())
-        return refuse("--sendmail takes PROGRAM");
-      o.sendmail = std::string(value);
-    } else if (a.starts_with("-")) {
-      return refuse("unknown option " + std::string(a));
-    } else {
-      return refuse("no arguments but options, not " + std::string(a));
+  for (int code; (code = getopt_long(argc, argv, ":", kLongOptions, nullptr)) != -1;) {
+    const std::string_view value = optarg != nullptr ? optarg : "";
+    std::uint16_t n = 0;
+    switch (code) {
+      case kOptHelp:
+        o.action = Options::Action::help;
+        return o;
+      case kOptVersion:
+        o.action = Options::Action::version;
+        return o;
+      case kOptCheck:
+        check = true;
+        break;
+      case kOptBoard:
+        if (value.empty()) return refuse("--board takes DIR");
+        o.board = std::string(value);
+        break;
+      case kOptDrive:
+        if (!cli::map_drive_option(value)) return refuse("--drive takes X=DIR, not " + std::string(value));
+        break;
+      case kOptNet:
+        if (value.empty()) return refuse("--net takes DIR");
+        o.net = std::string(value);
+        break;
+      case kOptNode:
+      case kOptBoardNode:
+        if (!node_number(value, n)) return refuse(option_name(code) + " takes a node number from 1 to 65534");
+        (code == kOptNode ? o.node : o.board_node.emplace()) = n;
+        break;
+      case kOptDomain:
+        if (value.empty()) return refuse("--domain takes NAME");
+        o.domain = std::string(value);
+        break;
+      case kOptSendmail:
+        if (value.empty()) return refuse("--sendmail takes PROGRAM");
+        o.sendmail = std::string(value);
+        break;
+      case ':':
+        return refuse(option_name(optopt) + " takes " + what_it_takes(optopt));
+      default:
+        return refuse("unknown option " + (optopt > 0 && optopt < kOptBoard ? std::string("-") + static_cast<char>(optopt)
+                                                                             : std::string(argv[optind - 1])));
     }
   }
+  if (optind < argc) return refuse("no arguments but options, not " + std::string(argv[optind]));
   if (check) o.action = Options::Action::check;
   return o;
 }

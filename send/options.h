@@ -27,7 +27,8 @@ struct Options {
   std::string refusal;                        // for refuse: the line for standard error
 };
 
-// Reads the arguments in order; --drive mappings are made as they are read.
-Options read_options(int argc, const char* const* argv);
+// Reads the arguments with getopt_long, in order; --drive mappings are
+// made as they are read.
+Options read_options(int argc, char** argv);
 
 }  // namespace send
