@@ -26,13 +26,10 @@ TEST_F(SendBoard, Kill_RandomKillsLoseAndHalveNothing) {
   outbound(file);
 
   std::mt19937 random(20261224);
-  std::uniform_int_distribution<int> moment(0, 120);
   int kills = 0, runs = 0;
   for (bool done = false; !done && runs < 400; ++runs) {
     test::Running r = test::start_program(kSend, child());
-    std::this_thread::sleep_for(std::chrono::milliseconds(moment(random)));
-    const bool killed = ::kill(r.pid(), SIGKILL) == 0;
-    const test::Outcome o = r.finish();
+    const test::Outcome o = test::kill_at_random(r, std::chrono::milliseconds(120), random);
     if (o.signal == SIGKILL) {
       ++kills;
     } else if (o.out.find("another ptk-send is at work") != std::string::npos) {
@@ -41,7 +38,6 @@ TEST_F(SendBoard, Kill_RandomKillsLoseAndHalveNothing) {
       // the next run sends them.
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
     } else {
-      (void)killed;
       ASSERT_EQ(o.status, 0) << o.err;
       done = true;
     }
