@@ -60,7 +60,7 @@ TEST_F(SendBoard, Settings_RefusedWithoutWhatTheyNeed) {
       {"a domain that is no host name", {"--domain", "bbs example"}, [] {}, "the mail domain bbs example is no host name"},
       {"no node of this board", {}, [this] { std::filesystem::remove(dir_ / "DATA/NETWORKS.DAT"); },
        "no node number of this board: NETWORKS.DAT names none; give --board-node N"},
-      {"no PTK.CFG", {}, [this] { std::filesystem::remove(dir_ / "PTK.CFG"); }, "cannot read PTK.CFG: "},
+      {"no PTK.CFG", {}, [this] { std::filesystem::remove(dir_ / "PTK.CFG"); }, "cannot read PTK.CFG in " + std::filesystem::canonical(dir_.path).string() + ": No such file or directory"},
       {"a network directory that is not there", {"--net", "NONE\\"}, [] {}, "the network directory NONE\\ cannot be used"},
       // Read at 1024 bytes, user 4's record would be USER08's: the mail
       // would go out under another user's name, and the answers to them.
