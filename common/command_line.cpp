@@ -54,21 +54,6 @@ bool drive_mapping(std::string_view text, char& letter, std::string& dir) {
   return true;
 }
 
-bool is_option(std::string_view arg, std::string_view name) {
-  return arg == name || (arg.starts_with(name) && arg.size() > name.size() && arg[name.size()] == '=');
-}
-
-bool value_of(std::string_view arg, std::string_view name, int& i, int argc, const char* const* argv,
-              std::string_view& value) {
-  if (arg.size() > name.size()) {
-    value = arg.substr(name.size() + 1);
-    return true;
-  }
-  if (i + 1 == argc) return false;
-  value = argv[++i];
-  return true;
-}
-
 bool map_drive_option(std::string_view text) {
   char letter;
   std::string dir;

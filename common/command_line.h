@@ -44,14 +44,6 @@ int refuse(const Program& p, std::string_view arg);
 std::optional<int> answer(const Program& p, int argc, const char* const* argv,
                           std::initializer_list<std::string_view> known = {}, bool dos_help = false);
 
-// Whether `arg` is option `name`, as "--name VALUE" or "--name=VALUE".
-bool is_option(std::string_view arg, std::string_view name);
-
-// The value of option `name` at argv[i]: after its '=', or the next
-// argument (then i moves on to it).  False when there is none.
-bool value_of(std::string_view arg, std::string_view name, int& i, int argc, const char* const* argv,
-              std::string_view& value);
-
 // The value of --drive, "X=DIR": the letter and the directory, or false.
 bool drive_mapping(std::string_view text, char& letter, std::string& dir);
 
