@@ -3,9 +3,8 @@
 
 #include <cerrno>
 #include <ctime>
-#include <filesystem>
-#include <system_error>
 
+#include "common/board_here.h"
 #include "common/cfg_refusal.h"
 #include "common/delivery_record.h"
 #include "common/ptk_cfg.h"
@@ -22,15 +21,6 @@ namespace {
 
 Outcome fail(int status, std::string why, std::vector<std::string> notes = {}) {
   return Outcome{status, std::move(notes), std::move(why)};
-}
-
-// Where the program looked for the board's files: the current directory,
-// whole, once --board has been entered.
-std::string board_here(const Options& o) {
-  std::error_code ec;
-  const std::filesystem::path here = std::filesystem::current_path(ec);
-  if (!ec) return here.string();
-  return o.board.empty() ? std::string(".") : o.board;
 }
 
 // A directory of PTK.CFG as the sysop wrote it and as the host path it
@@ -118,7 +108,7 @@ Outcome deliver(const Options& o) {
     if (const dos::Status s = dos::enter_directory(o.board.c_str()); !s)
       return fail(kTryLater, "cannot enter the board directory " + o.board + ": " + s.reason());
   }
-  const std::string here = board_here(o);
+  const std::string here = cli::board_here(o.board);
   dos::Result<cfg::Config> c = cfg::load_config();
   if (!c) return fail(kTryLater, "cannot read PTK.CFG in " + here + ": " + c.status().reason());
   if (const std::string why = cfg::refusal(*c); !why.empty()) return fail(kTryLater, "PTK.CFG in " + here + ": " + why);

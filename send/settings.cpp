@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "send/settings.h"
 
-#include <filesystem>
-
+#include "common/board_here.h"
 #include "common/cfg_refusal.h"
 #include "common/user_list_shape.h"
 #include "platform/dos_file.h"
@@ -21,15 +20,6 @@ std::string mailname() {
   std::string name = line;
   while (!name.empty() && (name.back() == '\n' || name.back() == '\r' || name.back() == ' ')) name.pop_back();
   return name;
-}
-
-// Where the board's files were looked for: the current directory, whole,
-// once --board has been entered.
-std::string board_here(const Options& o) {
-  std::error_code ec;
-  const std::filesystem::path here = std::filesystem::current_path(ec);
-  if (!ec) return here.string();
-  return o.board.empty() ? std::string(".") : o.board;
 }
 
 }  // namespace
@@ -54,12 +44,12 @@ std::optional<Settings> settings(const Options& o, Report& report) {
   Settings s;
   dos::Result<cfg::Config> c = cfg::load_config();
   if (!c) {
-    report.problem(kConfig, "cannot read PTK.CFG in " + board_here(o) + ": " + c.status().reason());
+    report.problem(kConfig, "cannot read PTK.CFG in " + cli::board_here(o.board) + ": " + c.status().reason());
     return std::nullopt;
   }
   s.config = *c;
   if (const std::string why = cfg::refusal(s.config); !why.empty()) {
-    report.problem(kConfig, "PTK.CFG in " + board_here(o) + ": " + why);
+    report.problem(kConfig, "PTK.CFG in " + cli::board_here(o.board) + ": " + why);
     return std::nullopt;
   }
   // Read at the wrong length, a sender's record is another user's: the
