@@ -72,7 +72,7 @@ std::string option_name(int code) {
   return "?";
 }
 
-// What an option without its value takes, in the words of the help text.
+// What an option takes as its value, in the words of the help text.
 std::string what_it_takes(int code) {
   switch (code) {
     case kOptDrive: return "X=DIR";
@@ -90,6 +90,10 @@ Options refuse(const std::string& why) {
   o.refusal = cli::refusal_line("ptk-send", why);
   return o;
 }
+
+// The refusal of an option given without the value it takes, or with one
+// it cannot take: "--node takes a node number from 1 to 65534".
+Options refuse_value(int code) { return refuse(option_name(code) + " takes " + what_it_takes(code)); }
 
 // A node number, 1 to 65534.
 bool node_number(std::string_view text, std::uint16_t& node) {
@@ -121,31 +125,31 @@ Options read_options(int argc, char** argv) {
         check = true;
         break;
       case kOptBoard:
-        if (value.empty()) return refuse("--board takes DIR");
+        if (value.empty()) return refuse_value(code);
         o.board = std::string(value);
         break;
       case kOptDrive:
         if (!cli::map_drive_option(value)) return refuse("--drive takes X=DIR, not " + std::string(value));
         break;
       case kOptNet:
-        if (value.empty()) return refuse("--net takes DIR");
+        if (value.empty()) return refuse_value(code);
         o.net = std::string(value);
         break;
       case kOptNode:
       case kOptBoardNode:
-        if (!node_number(value, n)) return refuse(option_name(code) + " takes a node number from 1 to 65534");
+        if (!node_number(value, n)) return refuse_value(code);
         (code == kOptNode ? o.node : o.board_node.emplace()) = n;
         break;
       case kOptDomain:
-        if (value.empty()) return refuse("--domain takes NAME");
+        if (value.empty()) return refuse_value(code);
         o.domain = std::string(value);
         break;
       case kOptSendmail:
-        if (value.empty()) return refuse("--sendmail takes PROGRAM");
+        if (value.empty()) return refuse_value(code);
         o.sendmail = std::string(value);
         break;
       case ':':
-        return refuse(option_name(optopt) + " takes " + what_it_takes(optopt));
+        return refuse_value(optopt);
       default:
         return refuse("unknown option " + (optopt > 0 && optopt < kOptBoard ? std::string("-") + static_cast<char>(optopt)
                                                                              : std::string(argv[optind - 1])));
