@@ -354,6 +354,22 @@ unsigned kill_seed() {
   return std::random_device{}();
 }
 
+Outcome run_failing_calls(const std::string& strace, const std::string& program, Child c,
+                          const std::vector<std::string>& paths, const std::vector<std::string>& inject) {
+  std::vector<std::string> args = {"-f", "-qq", "-o", "/dev/null"};
+  for (const std::string& p : paths) args.insert(args.end(), {"-P", p});
+  for (const std::string& i : inject) args.insert(args.end(), {"-e", "inject=" + i});
+  args.insert(args.end(), {"--", program});
+  args.insert(args.end(), c.args.begin(), c.args.end());
+  c.args = std::move(args);
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  c.env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0");
+  Outcome o = run_program(strace, c);
+  for (std::size_t at; (at = o.err.find("strace: Requested path ")) != std::string::npos;)
+    o.err.erase(at, o.err.find('\n', at) + 1 - at);
+  return o;
+}
+
 std::vector<std::string> refusing_signal(const std::string& library, int sig) {
   std::vector<std::string> env = {"LD_PRELOAD=" + library, "PTK_TEST_FAIL_SIGNAL=" + std::to_string(sig)};
 #if defined(__SANITIZE_ADDRESS__)

@@ -126,6 +126,15 @@ Outcome kill_at_random(Running& r, std::chrono::microseconds longest, std::mt199
 // signal fails for real.
 std::vector<std::string> refusing_signal(const std::string& library, int sig);
 
+// Runs `program` with the arguments and environment of `c` under `strace`,
+// which makes the calls each of `inject` names fail ("pread64:error=EIO")
+// on the files of `paths` (as strace -P takes them: as the program names
+// them, or whole).  LeakSanitizer, which cannot work under a tracer, is
+// off; strace's own notes on the paths it was given are left out of
+// standard error.
+Outcome run_failing_calls(const std::string& strace, const std::string& program, Child c,
+                          const std::vector<std::string>& paths, const std::vector<std::string>& inject);
+
 // Where `name` is found on PATH=/usr/bin:/bin; empty when it is not.
 std::string find_program(const std::string& name);
 // The same on another search path, such as "/usr/sbin:/usr/bin:/sbin:/bin".

@@ -5,7 +5,6 @@
 // messages, the flush after they are named.  Whatever fails, the mail server hears 75 and keeps the mail,
 // and the board holds either every message of the delivery, whole, or
 // none of them.
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -29,24 +28,16 @@ class CallFault : public ReceiveFault {
                                 const std::vector<std::string>& recipients = {"sysop@bbs.example"},
                                 const std::vector<std::string>& options = {}) {
     test::Child c = child();
-    c.args = {"-f", "-qq", "-o", "/dev/null"};
+    std::vector<std::string> all;
     for (const std::string& p : paths) {
-      c.args.insert(c.args.end(), {"-P", p});
-      if (!p.starts_with("/")) c.args.insert(c.args.end(), {"-P", dir_ / p});
+      all.push_back(p);
+      if (!p.starts_with("/")) all.push_back(dir_ / p);
     }
-    for (const std::string& i : inject) c.args.insert(c.args.end(), {"-e", "inject=" + i});
-    c.args.insert(c.args.end(), {"--", kReceive});
-    c.args.insert(c.args.end(), options.begin(), options.end());
+    c.args = options;
     c.args.push_back("--");
     c.args.insert(c.args.end(), recipients.begin(), recipients.end());
-    // LeakSanitizer cannot work under a tracer.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    c.env = {std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0"};
-    test::Outcome o = test::run_program(strace_, c);
+    const test::Outcome o = test::run_failing_calls(strace_, kReceive, c, all, inject);
     EXPECT_EQ(o.out, "");
-    // strace's own note on each relative path it was given.
-    for (std::size_t at; (at = o.err.find("strace: Requested path ")) != std::string::npos;)
-      o.err.erase(at, o.err.find('\n', at) + 1 - at);
     return o;
   }
   std::string strace_;

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
 
 #include "tests/send/send_fixture.h"
@@ -140,18 +139,7 @@ class CallFault : public SendBoard {
     if (strace_.empty()) GTEST_SKIP() << "strace is not installed";
   }
   test::Outcome run_failing(const std::string& path, const std::string& inject) const {
-    test::Child c = child();
-    std::vector<std::string> args = {"-f", "-qq", "-o", "/dev/null", "-P", path, "-P", dir_ / path,
-                                     "-e", "inject=" + inject, "--", kSend};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    c.args = args;
-    // LeakSanitizer cannot work under a tracer.
-    const char* asan = std::getenv("ASAN_OPTIONS");
-    c.env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0");
-    test::Outcome o = test::run_program(strace_, c);
-    for (std::size_t at; (at = o.err.find("strace: Requested path ")) != std::string::npos;)
-      o.err.erase(at, o.err.find('\n', at) + 1 - at);
-    return o;
+    return test::run_failing_calls(strace_, kSend, child(), {path, dir_ / path}, {inject});
   }
   std::string strace_;
 };
