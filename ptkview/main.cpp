@@ -62,7 +62,8 @@ constexpr char kHelp[] =
     "option is unknown, 1 when the file cannot be read or the command line is\n"
     "wrong otherwise.  The manual page is ptkview(1).\n";
 
-constexpr cli::Program kProgram = {"ptkview", PTK_VERSION, kHelp};
+constexpr cli::Program kProgram = {
+    .name = "ptkview", .version = PTK_VERSION, .usage = kHelp, .manners = cli::Manners::viewer};
 
 enum class When { automatic, always, never };
 
@@ -71,11 +72,6 @@ struct Options {
   std::string target;  // empty: the current directory
   bool have_target = false;
 };
-
-int usage_error(const std::string& what) {
-  std::fprintf(stderr, "ptkview: %s\nTry 'ptkview --help'.\n", what.c_str());
-  return kFailed;
-}
 
 // Writes `text` to standard output; false when it cannot be written.
 bool emit(const std::string& text) {
@@ -123,34 +119,30 @@ int list(int fd, const std::string& name, bool colour) {
   return damaged == 0 ? kWhole : kDamaged;
 }
 
+// The command line, in the viewer's manners (common/command_line.h).
+cli::Asked read_options(int argc, const char* const* argv, Options& o) {
+  const auto colour = [&o](std::string_view when) -> std::string {
+    if (when == "auto") o.colour = When::automatic;
+    else if (when == "always") o.colour = When::always;
+    else if (when == "never") o.colour = When::never;
+    else return "--colour takes auto, always or never, not '" + std::string(when) + "'";
+    return {};
+  };
+  const cli::Option options[] = {{"colour", "auto, always or never", colour}, {"color", "auto, always or never", colour}};
+  return cli::read(kProgram, options, argc, argv, [&o](std::string_view arg) -> std::string {
+    if (o.have_target) return "one file at a time";
+    o.target = arg;
+    o.have_target = true;
+    return {};
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options o;
-  bool options_end = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (!options_end && a == "--help") return cli::show_usage(kProgram);
-    if (!options_end && a == "--version") return cli::show_version(kProgram);
-    if (!options_end && (a.starts_with("--colour=") || a.starts_with("--color="))) {
-      const std::string_view when = a.substr(a.find('=') + 1);
-      if (when == "auto") o.colour = When::automatic;
-      else if (when == "always") o.colour = When::always;
-      else if (when == "never") o.colour = When::never;
-      else return usage_error("--colour takes auto, always or never, not '" + std::string(when) + "'");
-      continue;
-    }
-    if (!options_end && a == "--") {
-      options_end = true;
-      continue;
-    }
-    if (!options_end && (a == "--colour" || a == "--color"))
-      return usage_error(std::string(a) + " needs its value: " + std::string(a) + "=auto, always or never");
-    if (!options_end && a.size() > 1 && a[0] == '-') return cli::refuse(kProgram, a);
-    if (o.have_target) return usage_error("one file at a time");
-    o.target = a;
-    o.have_target = true;
-  }
+  if (const cli::Asked asked = read_options(argc, argv, o); asked.what != cli::Asked::What::run)
+    return cli::answer(kProgram, asked);
 
   bool colour = o.colour == When::always;
   if (o.colour == When::automatic) {

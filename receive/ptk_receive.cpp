@@ -19,19 +19,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ptk-receive: %s\n", cli::set_up_failure(cli::SetUp::writes, s).c_str());
     return receive::kTryLater;
   }
-  const cli::Program program{"ptk-receive", PTK_VERSION, receive::kUsageText};
   const receive::Options o = receive::read_options(argc, argv);
-  switch (o.action) {
-    case receive::Options::Action::help:
-      return cli::show_usage(program);
-    case receive::Options::Action::version:
-      return cli::show_version(program);
-    case receive::Options::Action::refuse:
-      std::fputs(o.refusal.c_str(), stderr);
-      return receive::kBadUsage;
-    case receive::Options::Action::deliver:
-      break;
-  }
+  if (o.asked.what != cli::Asked::What::run) return cli::answer(receive::kProgram, o.asked);
   const receive::Outcome outcome = receive::deliver(o);
   for (const std::string& note : outcome.notes) std::fprintf(stderr, "ptk-receive: %s\n", note.c_str());
   if (!outcome.failure.empty()) std::fprintf(stderr, "ptk-receive: %s\n", outcome.failure.c_str());

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+#include "common/command_line.h"
+
 namespace send {
 
 extern const char kUsageText[];
@@ -17,18 +19,21 @@ constexpr char kSendmail[] = "/usr/sbin/sendmail";
 constexpr char kMailname[] = "/etc/mailname";
 
 struct Options {
-  enum class Action { send, check, help, version, refuse } action = Action::send;
+  cli::Asked asked;  // to run, or --help, --version, or the refusal
+  enum class Action { send, check } action = Action::send;
   std::string board;                          // where PTK.CFG is; empty: the current directory
   std::string net;                            // the network directory; empty: from NETWORKS.DAT
   std::uint16_t node = kGatewayNode;          // the gateway node whose outbound file is read
   std::optional<std::uint16_t> board_node;    // this board's node; else from NETWORKS.DAT
   std::string domain;                         // the mail domain; empty: the first line of /etc/mailname
   std::string sendmail = kSendmail;
-  std::string refusal;                        // for refuse: the line for standard error
 };
 
-// Reads the arguments with getopt_long, in order; --drive mappings are
-// made as they are read.
-Options read_options(int argc, char** argv);
+// ptk-send as its command line names it.
+extern const cli::Program kProgram;
+
+// Reads the arguments in getopt_long's manners (common/command_line.h);
+// --drive mappings are made as they are read.
+Options read_options(int argc, const char* const* argv);
 
 }  // namespace send

@@ -22,20 +22,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ptk-send: %s\n", cli::set_up_failure(cli::SetUp::writes, s).c_str());
     return send::kIoError;
   }
-  const cli::Program program{"ptk-send", PTK_VERSION, send::kUsageText};
   const send::Options o = send::read_options(argc, argv);
-  switch (o.action) {
-    case send::Options::Action::help:
-      return cli::show_usage(program);
-    case send::Options::Action::version:
-      return cli::show_version(program);
-    case send::Options::Action::refuse:
-      std::fputs(o.refusal.c_str(), stderr);
-      return send::kBadUsage;
-    case send::Options::Action::send:
-    case send::Options::Action::check:
-      break;
-  }
+  if (o.asked.what != cli::Asked::What::run) return cli::answer(send::kProgram, o.asked);
   // The outbound file is read under a lease, whose break (the network
   // software opening it to write) must be noted, not end the run.  Without
   // that the run goes on as on a file system without leases, and says so.

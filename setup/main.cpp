@@ -56,13 +56,13 @@ constexpr char kUsage[] =
     "would refuse the values saved, 2 for an unknown option.  The manual page is\n"
     PTK_SETUP_PAGE ".\n";
 
-constexpr cli::Program kProgram = {PTK_SETUP_NAME, PTK_VERSION, kUsage};
+constexpr cli::Program kProgram = {.name = PTK_SETUP_NAME, .version = PTK_VERSION, .usage = kUsage, .dos_help = true};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   // Asked what it is, it answers and touches nothing: no banner, no form.
-  if (const std::optional<int> answered = cli::answer(kProgram, argc, argv, {}, true)) return *answered;
+  if (const std::optional<int> answered = cli::answer(kProgram, argc, argv)) return *answered;
 
   // A log that goes away must not cost the save, nor a file-size limit
   // kill it half written: writes fail instead, and the save says why.
