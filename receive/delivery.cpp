@@ -19,8 +19,11 @@
 namespace receive {
 namespace {
 
-Outcome fail(int status, std::string why, std::vector<std::string> notes = {}) {
-  return Outcome{status, std::move(notes), std::move(why)};
+outcome::Report fail(int status, std::string why, const std::vector<std::string>& notes = {}) {
+  outcome::Report r;
+  for (const std::string& note : notes) r.note(note);
+  r.problem(status, std::move(why));
+  return r;
 }
 
 // A directory of PTK.CFG as the sysop wrote it and as the host path it
@@ -103,7 +106,7 @@ std::string drop_failure(const cfg::Config& c, const Dropped& d, std::size_t cou
 
 }  // namespace
 
-Outcome deliver(const Options& o) {
+outcome::Report deliver(const Options& o) {
   if (!o.board.empty()) {
     if (const dos::Status s = dos::enter_directory(o.board.c_str()); !s)
       return fail(kTryLater, "cannot enter the board directory " + o.board + ": " + s.reason());
@@ -135,9 +138,10 @@ Outcome deliver(const Options& o) {
   Dropped dropped = drop(*c, messages);
   if (dropped.numbers.empty()) return fail(kTryLater, drop_failure(*c, dropped, messages.size(), here), users.unknown);
 
-  Outcome delivered{kDelivered, users.unknown, {}};
+  outcome::Report delivered;
+  for (const std::string& note : users.unknown) delivered.note(note);
   if (const dos::Status finished = finish(dropped); !finished)
-    delivered.notes.push_back(std::string("warning: ") + (dropped.numbers.size() == 1 ? "message " : "messages ") +
+    delivered.note(std::string("warning: ") + (dropped.numbers.size() == 1 ? "message " : "messages ") +
                               message_names(dropped.numbers) +
                               (dropped.numbers.size() == 1 ? " was" : " were") + " delivered, but " +
                               finished.reason());

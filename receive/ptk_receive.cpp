@@ -21,8 +21,5 @@ int main(int argc, char** argv) {
   }
   const receive::Options o = receive::read_options(argc, argv);
   if (o.asked.what != cli::Asked::What::run) return cli::answer(receive::kProgram, o.asked);
-  const receive::Outcome outcome = receive::deliver(o);
-  for (const std::string& note : outcome.notes) std::fprintf(stderr, "ptk-receive: %s\n", note.c_str());
-  if (!outcome.failure.empty()) std::fprintf(stderr, "ptk-receive: %s\n", outcome.failure.c_str());
-  return outcome.status;
+  return outcome::tell(receive::kProgram.name, receive::deliver(o));
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/command_line.h"
+#include "common/outcome.h"
 #include "common/start_up.h"
 #include "platform/dos_file.h"
 #include "platform/process.h"
@@ -30,12 +31,10 @@ int main(int argc, char** argv) {
   const std::vector<std::string> warnings = cli::set_up_warnings({{cli::SetUp::leases, dos::guard_leases()}});
   for (const std::string& w : warnings) std::fprintf(stderr, "ptk-send: %s\n", w.c_str());
   g_mime_init();
-  const send::Report report = send::run(o);
-  for (const std::string& line : report.lines) std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-  for (const std::string& line : report.problems) std::fprintf(stderr, "ptk-send: %s\n", line.c_str());
-  g_mime_shutdown();
+  outcome::Report report = send::run(o);
   // A warning is a problem told: it shows in the exit status too.
-  if (report.status == send::kDone && !warnings.empty()) return send::kIoError;
-  return report.status;
+  if (report.status == send::kDone && !warnings.empty()) report.status = send::kIoError;
+  const int status = outcome::tell(send::kProgram.name, report);
+  g_mime_shutdown();
+  return status;
 }

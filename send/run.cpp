@@ -38,7 +38,7 @@ enum class Next { mark, stop };
 // The work through one claimed file, or the look at one.
 class Pass {
  public:
-  Pass(const Settings& s, const Options& o, Report& r) : s_(s), o_(o), r_(r) {}
+  Pass(const Settings& s, const Options& o, outcome::Report& r) : s_(s), o_(o), r_(r) {}
 
   // Each packet of `file` (the work file at `host`) sent, kept or told;
   // false when the run is to stop.
@@ -52,7 +52,7 @@ class Pass {
 
   const Settings& s_;
   const Options& o_;
-  Report& r_;
+  outcome::Report& r_;
   Tally t_;
   bool checking() const { return o_.action == Options::Action::check; }
 };
@@ -168,7 +168,7 @@ bool Pass::packets(const std::string& host, std::string_view file, std::size_t e
 // Puts what cannot be read aside in S<node>.BAD: the whole of a compressed
 // file, or the packet cut short and what follows it.  Returns where the
 // readable part ends, or nothing when the run is to stop.
-std::optional<std::size_t> put_aside(const Settings& s, const Claimed& c, bool checking, Report& r) {
+std::optional<std::size_t> put_aside(const Settings& s, const Claimed& c, bool checking, outcome::Report& r) {
   const Scan sc = scan(c.bytes);
   const std::size_t end = sc.compressed ? 0 : sc.cut_at;
   if (end == c.bytes.size()) return end;
@@ -193,14 +193,14 @@ std::optional<std::size_t> put_aside(const Settings& s, const Claimed& c, bool c
 
 // The tally, when there was anything to count: a run that found nothing
 // says nothing, so that cron mails only what needs saying.
-void summary(const Tally& t, Report& r) {
+void summary(const Tally& t, outcome::Report& r) {
   if (t.sent + t.not_sent + t.kept + t.foreign == 0) return;
   r.lines.push_back(std::to_string(t.sent) + " sent, " + std::to_string(t.not_sent) + " not sent (the users told), " +
                     std::to_string(t.kept) + " of other types kept, " + std::to_string(t.foreign) +
                     " not from this board's users kept");
 }
 
-void check(const Settings& s, const Options& o, Report& r) {
+void check(const Settings& s, const Options& o, outcome::Report& r) {
   const dos::Result<std::vector<Looked>> files = look(s.files);
   if (!files) {
     r.problem(kIoError, "cannot read " + name_of(s.files.outbound) + ": " + files.status().reason());
@@ -217,7 +217,7 @@ void check(const Settings& s, const Options& o, Report& r) {
 
 // One claim of the outbound file, worked through; false when the run
 // stops (or nothing was there to claim).
-bool send_once(const Settings& s, const Options& o, Report& r, Tally& total) {
+bool send_once(const Settings& s, const Options& o, outcome::Report& r, Tally& total) {
   const dos::Result<Claimed> c = claim(s.files);
   if (!c) {
     r.problem(dos::no_room(c.status()) ? kTryLater : kIoError,
@@ -254,8 +254,8 @@ bool send_once(const Settings& s, const Options& o, Report& r, Tally& total) {
 
 }  // namespace
 
-Report run(const Options& o) {
-  Report r;
+outcome::Report run(const Options& o) {
+  outcome::Report r;
   const std::optional<Settings> s = settings(o, r);
   if (!s) return r;
   if (o.action == Options::Action::check) {

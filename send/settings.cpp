@@ -34,7 +34,7 @@ bool plausible_domain(const std::string& domain) {
   return domain.find("..") == std::string::npos;
 }
 
-std::optional<Settings> settings(const Options& o, Report& report) {
+std::optional<Settings> settings(const Options& o, outcome::Report& report) {
   if (!o.board.empty()) {
     if (const dos::Status s = dos::enter_directory(o.board.c_str()); !s) {
       report.problem(kConfig, "cannot enter the board directory " + o.board + ": " + s.reason());

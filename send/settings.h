@@ -6,11 +6,12 @@
 #include <optional>
 #include <string>
 
+#include "common/outcome.h"
 #include "common/ptk_cfg.h"
 #include "send/claim.h"
+#include "send/exit_status.h"
 #include "send/options.h"
 #include "send/packet_mail.h"
-#include "send/report.h"
 
 namespace send {
 
@@ -22,7 +23,7 @@ struct Settings {
 };
 
 // The settings `o` gives, or nothing with the problem in `report`.
-std::optional<Settings> settings(const Options& o, Report& report);
+std::optional<Settings> settings(const Options& o, outcome::Report& report);
 
 // Whether `domain` is a host name a mail address may end in.
 bool plausible_domain(const std::string& domain);
