@@ -2,40 +2,28 @@
 // ptkview: lists the delivery records of a WWIV board's INTERNET.DAT, as the
 // PTK mail tosser appends them, so that a sysop can see what was delivered
 // to whom, and what is damaged, without a hex editor.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#ifdef _WIN32
-#include <io.h>
-#endif
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "common/command_line.h"
+#include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "platform/dos_stdout.h"
 #include "ptkview/cp437.h"
 #include "ptkview/listing.h"
 #include "ptkview/record_reader.h"
 
 namespace {
 
-#ifdef _WIN32
-// The C runtime's binary mode: its text mode would drop the CRs of a record
-// and end the file at a Ctrl-Z.
-constexpr int kOpenFlags = O_RDONLY | O_BINARY;
-int lstat(const char* path, struct stat* st) { return ::stat(path, st); }  // no links to keep apart
 // The host's separator, put between a directory and INTERNET.DAT; Windows
 // takes '/' too, so a directory given with either needs none added.
-constexpr char kSeparator = '\\';
-#else
-constexpr int kOpenFlags = O_RDONLY | O_CLOEXEC;
-constexpr char kSeparator = '/';
-#endif
+constexpr char kSeparator = std::filesystem::path::preferred_separator;
 
 constexpr int kWhole = 0;
 constexpr int kFailed = 1;
@@ -78,20 +66,16 @@ bool emit(const std::string& text) {
   return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
 
-// INTERNET.DAT in `dir`, found case-blind as the tosser finds it.
-std::string dat_in(const std::string& dir) {
+// Opens INTERNET.DAT in `dir`, found case-blind as the tosser finds it;
+// `path` names what was opened, or tried.
+dos::Result<dos::File> open_dat_in(const std::string& dir, std::string& path) {
   const bool ended = !dir.empty() && (dir.back() == '/' || dir.back() == kSeparator);
-  std::string path = dir.empty() ? "INTERNET.DAT" : dir + (ended ? "" : std::string(1, kSeparator)) + "INTERNET.DAT";
-  (void)dos::exact_then_case_blind(path, [](const std::string& name) -> dos::Result<int> {
-    struct stat st;
-    if (lstat(name.c_str(), &st) != 0) return dos::last_error();
-    return 0;
-  });
-  return path;
+  path = dir.empty() ? "INTERNET.DAT" : dir + (ended ? "" : std::string(1, kSeparator)) + "INTERNET.DAT";
+  return dos::exact_then_case_blind(path, [](const std::string& name) { return dos::open_host(name, dos::Mode::binary); });
 }
 
-int list(int fd, const std::string& name, bool colour) {
-  view::RecordReader reader(fd);
+int list(dos::File& file, const std::string& name, bool colour) {
+  view::RecordReader reader(file);
   view::RawRecord r;
   unsigned long records = 0;
   unsigned long damaged = 0;
@@ -147,14 +131,7 @@ int main(int argc, char** argv) {
   bool colour = o.colour == When::always;
   if (o.colour == When::automatic) {
     const char* no_colour = std::getenv("NO_COLOR");
-#ifdef _WIN32
-    // A Windows console shows colour sequences only where a program has
-    // switched them on: --colour=always is for one that has.
-    colour = false;
-    (void)no_colour;
-#else
-    colour = ::isatty(STDOUT_FILENO) == 1 && (no_colour == nullptr || *no_colour == '\0');
-#endif
+    colour = dos::out_shows_colours() && (no_colour == nullptr || *no_colour == '\0');
   }
 
   if (const dos::Status s = view::load_cp437(); !s) {
@@ -162,25 +139,23 @@ int main(int argc, char** argv) {
     return kFailed;
   }
 
-#ifdef _WIN32
-  if (o.have_target && o.target == "-" && ::_setmode(STDIN_FILENO, O_BINARY) < 0) {
-    std::fprintf(stderr, "ptkview: cannot read standard input in binary mode: %s\n", std::strerror(errno));
-    return kFailed;
+  if (o.have_target && o.target == "-") {
+    dos::Result<dos::File> in = dos::standard_input();
+    if (!in) {
+      std::fprintf(stderr, "ptkview: cannot read standard input: %s\n", in.status().reason().c_str());
+      return kFailed;
+    }
+    return list(*in, "standard input", colour);
   }
-#endif
-  if (o.have_target && o.target == "-") return list(STDIN_FILENO, "standard input", colour);
 
   std::string path = o.target;
-  struct stat st;
-  if (!o.have_target || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) path = dat_in(path);
-  int fd;
-  do fd = ::open(path.c_str(), kOpenFlags);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    std::fprintf(stderr, "ptkview: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
+  std::error_code ec;
+  dos::Result<dos::File> file = !o.have_target || std::filesystem::is_directory(path, ec)
+                                    ? open_dat_in(o.target, path)
+                                    : dos::open_host(path, dos::Mode::binary);
+  if (!file) {
+    std::fprintf(stderr, "ptkview: cannot open %s: %s\n", path.c_str(), file.status().reason().c_str());
     return kFailed;
   }
-  const int status = list(fd, path, colour);
-  ::close(fd);
-  return status;
+  return list(*file, path, colour);
 }
