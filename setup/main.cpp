@@ -29,15 +29,9 @@ constexpr char kNotFound[] = "\n\rConfiguration file NOT found...Please Wait...\
 
 constexpr int kBrightWhite = 15;
 
-// The name a person types and the manual page: installed on Linux the
-// program is ptk-setup, in the Windows zip it is setup.exe.
-#ifdef _WIN32
-#define PTK_SETUP_NAME "setup.exe"
-#define PTK_SETUP_PAGE "ptk-setup.txt beside it"
-#else
-#define PTK_SETUP_NAME "ptk-setup"
-#define PTK_SETUP_PAGE "ptk-setup(1)"
-#endif
+// PTK_SETUP_NAME, the name a person types, and PTK_SETUP_PAGE, the manual
+// page, come from the build: installed on Linux the program is ptk-setup,
+// in the Windows zip it is setup.exe.
 
 constexpr char kUsage[] =
     "Usage: " PTK_SETUP_NAME " [--help | --version]\n"
