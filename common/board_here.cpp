@@ -4,7 +4,16 @@
 #include <filesystem>
 #include <system_error>
 
+#include "platform/dos_path.h"
+
 namespace cli {
+
+std::string enter_board(const std::string& board) {
+  if (board.empty()) return {};
+  if (const dos::Status s = dos::enter_directory(board.c_str()); !s)
+    return "cannot enter the board directory " + board + ": " + s.reason();
+  return {};
+}
 
 std::string board_here(const std::string& board) {
   std::error_code ec;

@@ -7,6 +7,11 @@
 
 namespace cli {
 
+// Makes the board directory `board` (--board; empty: none given) the
+// current directory, for the whole run, before PTK.CFG is read: empty, or
+// the problem when it cannot, "cannot enter the board directory DIR: why".
+std::string enter_board(const std::string& board);
+
 // The current directory as a whole path (the board directory, once
 // --board has been entered); `board`, or "." without one, when the
 // current directory cannot be named.

@@ -12,6 +12,8 @@
 // by the one NUL of the file.  The tosser's own reading of it must give
 // back the header's texts, and the record it composes must be the one the
 // tests' oracle gives for them.
+#include <gmime/gmime.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -117,6 +119,8 @@ void check_as_tossed(const std::string& msg, const std::string& from, const std:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool initialised = (g_mime_init(), true);
+  (void)initialised;
   if (size < 3) return 0;
   const std::size_t max_text = receive::kLeastMaxText + (data[0] | data[1] << 8) % 40000;
   std::optional<std::string> sender;

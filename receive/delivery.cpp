@@ -107,10 +107,6 @@ std::string drop_failure(const cfg::Config& c, const Dropped& d, std::size_t cou
 }  // namespace
 
 outcome::Report deliver(const Options& o) {
-  if (!o.board.empty()) {
-    if (const dos::Status s = dos::enter_directory(o.board.c_str()); !s)
-      return fail(kTryLater, "cannot enter the board directory " + o.board + ": " + s.reason());
-  }
   const std::string here = cli::board_here(o.board);
   dos::Result<cfg::Config> c = cfg::load_config();
   if (!c) return fail(kTryLater, "cannot read PTK.CFG in " + here + ": " + c.status().reason());

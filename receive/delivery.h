@@ -9,8 +9,9 @@
 
 namespace receive {
 
-// Reads the mail from standard input and delivers it as `o` says: one
-// message for each board user the recipients name, all of them or none.
+// Reads the mail from standard input and delivers it as `o` says, in the
+// board directory main has entered: one message for each board user the
+// recipients name, all of them or none.
 // What the mail server is told, in order: the notes that do not change the
 // status (a recipient the board does not have while others get the mail; a
 // warning about a message delivered), then why the delivery failed, when

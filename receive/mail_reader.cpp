@@ -113,22 +113,15 @@ std::optional<Mail> parse(GMimeStream* stream, bool tolerant) {
   return mail_of(message);
 }
 
-void init_gmime() {
-  static const bool ready = (g_mime_init(), true);
-  (void)ready;
-}
-
 }  // namespace
 
 std::optional<Mail> read_mail(std::string_view bytes) {
-  init_gmime();
   GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size());
   Unref stream_ref(stream);
   return parse(stream, true);
 }
 
 dos::Result<std::optional<Mail>> read_mail_from(int fd) {
-  init_gmime();
   ReadFailure failure;
   GMimeStream* file = g_mime_stream_fs_new(fd);
   GMimeStream* stream = checked_stream(file, &failure);

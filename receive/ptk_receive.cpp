@@ -3,9 +3,14 @@
 // one Internet mail from standard input and writes it into the netmail
 // directory as a message for each board user the recipients name, which
 // PTK then tosses.  Its exit status tells the mail server what happened.
-#include <cstdio>
+#include <gmime/gmime.h>
 
+#include <cstdio>
+#include <string>
+
+#include "common/board_here.h"
 #include "common/command_line.h"
+#include "common/outcome.h"
 #include "common/start_up.h"
 #include "platform/process.h"
 #include "receive/delivery.h"
@@ -21,5 +26,14 @@ int main(int argc, char** argv) {
   }
   const receive::Options o = receive::read_options(argc, argv);
   if (o.asked.what != cli::Asked::What::run) return cli::answer(receive::kProgram, o.asked);
-  return outcome::tell(receive::kProgram.name, receive::deliver(o));
+  // Every path of PTK.CFG is taken from the board directory.
+  if (const std::string why = cli::enter_board(o.board); !why.empty()) {
+    outcome::Report r;
+    r.problem(receive::kTryLater, why);
+    return outcome::tell(receive::kProgram.name, r);
+  }
+  g_mime_init();
+  const int status = outcome::tell(receive::kProgram.name, receive::deliver(o));
+  g_mime_shutdown();
+  return status;
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/board_here.h"
 #include "common/command_line.h"
 #include "common/outcome.h"
 #include "common/start_up.h"
@@ -30,6 +31,12 @@ int main(int argc, char** argv) {
   // that the run goes on as on a file system without leases, and says so.
   const std::vector<std::string> warnings = cli::set_up_warnings({{cli::SetUp::leases, dos::guard_leases()}});
   for (const std::string& w : warnings) std::fprintf(stderr, "ptk-send: %s\n", w.c_str());
+  // Every path of PTK.CFG is taken from the board directory.
+  if (const std::string why = cli::enter_board(o.board); !why.empty()) {
+    outcome::Report r;
+    r.problem(send::kConfig, why);
+    return outcome::tell(send::kProgram.name, r);
+  }
   g_mime_init();
   outcome::Report report = send::run(o);
   // A warning is a problem told: it shows in the exit status too.

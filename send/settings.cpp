@@ -35,12 +35,6 @@ bool plausible_domain(const std::string& domain) {
 }
 
 std::optional<Settings> settings(const Options& o, outcome::Report& report) {
-  if (!o.board.empty()) {
-    if (const dos::Status s = dos::enter_directory(o.board.c_str()); !s) {
-      report.problem(kConfig, "cannot enter the board directory " + o.board + ": " + s.reason());
-      return std::nullopt;
-    }
-  }
   Settings s;
   dos::Result<cfg::Config> c = cfg::load_config();
   if (!c) {

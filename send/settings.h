@@ -22,7 +22,8 @@ struct Settings {
   NodeFiles files;
 };
 
-// The settings `o` gives, or nothing with the problem in `report`.
+// The settings `o` gives, in the board directory main has entered, or
+// nothing with the problem in `report`.
 std::optional<Settings> settings(const Options& o, outcome::Report& report);
 
 // Whether `domain` is a host name a mail address may end in.
