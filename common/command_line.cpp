@@ -65,8 +65,9 @@ const Option* short_named(const std::vector<Option>& options, char letter) {
 // --colour=auto, always or never".
 Asked missing(const Program& p, std::string_view dashes, const Option& o) {
   const std::string named = std::string(dashes) + std::string(o.name);
-  if (p.manners == Manners::viewer) return refused(p, named + " needs its value: " + named + "=" + std::string(o.takes));
-  return refused(p, named + " takes " + std::string(o.takes));
+  const std::string takes(o.takes);
+  if (p.manners == Manners::viewer) return refused(p, named + " needs its value: " + named + "=" + takes);
+  return refused(p, named + " takes " + takes);
 }
 
 // Reads the words of one command line; each step says whether the reading

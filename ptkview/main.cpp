@@ -71,7 +71,8 @@ bool emit(const std::string& text) {
 dos::Result<dos::File> open_dat_in(const std::string& dir, std::string& path) {
   const bool ended = !dir.empty() && (dir.back() == '/' || dir.back() == kSeparator);
   path = dir.empty() ? "INTERNET.DAT" : dir + (ended ? "" : std::string(1, kSeparator)) + "INTERNET.DAT";
-  return dos::exact_then_case_blind(path, [](const std::string& name) { return dos::open_host(name, dos::Mode::binary); });
+  return dos::exact_then_case_blind(path,
+                                    [](const std::string& name) { return dos::open_host(name, dos::Mode::binary); });
 }
 
 int list(dos::File& file, const std::string& name, bool colour) {
@@ -112,7 +113,8 @@ cli::Asked read_options(int argc, const char* const* argv, Options& o) {
     else return "--colour takes auto, always or never, not '" + std::string(when) + "'";
     return {};
   };
-  const cli::Option options[] = {{"colour", "auto, always or never", colour}, {"color", "auto, always or never", colour}};
+  constexpr char kWhen[] = "auto, always or never";
+  const cli::Option options[] = {{"colour", kWhen, colour}, {"color", kWhen, colour}};
   return cli::read(kProgram, options, argc, argv, [&o](std::string_view arg) -> std::string {
     if (o.have_target) return "one file at a time";
     o.target = arg;

@@ -123,8 +123,9 @@ TEST(EveryProgram, HelpVersionAndUnknownOptionDoNothingElse) {
 // arguments taken after every option.  The line, the status and nothing
 // else: no output, no file.
 TEST(EveryProgram, RefusalsInTheProgramsManners) {
-  const std::string ptk = " (ptk --help lists the options)\n", view = "\nTry 'ptkview --help'.\n",
-                    receive = " (ptk-receive --help lists the options)\n", send = " (ptk-send --help lists the options)\n";
+  const std::string ptk = " (ptk --help lists the options)\n", view = "\nTry 'ptkview --help'.\n";
+  const std::string receive = " (ptk-receive --help lists the options)\n";
+  const std::string send = " (ptk-send --help lists the options)\n";
   struct Row {
     const char* program;
     std::vector<std::string> args;
