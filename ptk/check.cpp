@@ -9,6 +9,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/dos_stdout.h"
+#include "common/dir_text.h"
 #include "common/netmail_layout.h"
 #include "common/user_list_shape.h"
 #include "ptk/accept_config.h"
@@ -34,7 +35,7 @@ std::string shown(const char* value) {
 
 // Where a directory of PTK.CFG is on the host, and whether it can be used.
 void tell_directory(const char* what, const char* dir) {
-  std::string line = std::string(what) + " " + (*dir != '\0' ? dir : "(the current directory)");
+  std::string line = std::string(what) + " " + cfg::shown_dir(dir);
   if (const char letter = dos::drive_of(dir)) {
     const std::string source = dos::drive_source(letter);
     line += std::string(" (drive ") + letter + ": " + (source.empty() ? "not mapped" : "mapped by " + source) + ")";

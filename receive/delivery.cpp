@@ -7,6 +7,7 @@
 #include "common/board_here.h"
 #include "common/cfg_refusal.h"
 #include "common/delivery_record.h"
+#include "common/dir_text.h"
 #include "common/ptk_cfg.h"
 #include "common/user_list_shape.h"
 #include "platform/dos_path.h"
@@ -24,16 +25,6 @@ outcome::Report fail(int status, std::string why, const std::vector<std::string>
   for (const std::string& note : notes) r.note(note);
   r.problem(status, std::move(why));
   return r;
-}
-
-// A directory of PTK.CFG as the sysop wrote it and as the host path it
-// names from the board directory `here`: "NETMAIL\ (/srv/bbs/NETMAIL)".
-std::string dir_text(const char* dos_dir, const std::string& here) {
-  const dos::Result<std::string> host = dos::host_path(dos_dir);
-  if (!host) return dos_dir;
-  std::string path = host->starts_with("/") ? *host : here + "/" + *host;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return std::string(dos_dir) + " (" + path + ")";
 }
 
 // A user a recipient names, with the first recipient that named them.
@@ -92,10 +83,10 @@ std::string drop_failure(const cfg::Config& c, const Dropped& d, std::size_t cou
   std::string why;
   if (d.numbers_taken) {
     why = "every message number below the maximum search threshold (" + std::to_string(c.MAX_SEARCH) +
-          ") is taken in " + dir_text(c.netmail_dir, here) + ": the mail waits until PTK has tossed them";
+          ") is taken in " + cfg::with_host_path(c.netmail_dir, here) + ": the mail waits until PTK has tossed them";
   } else {
     why = std::string("cannot write ") + (count == 1 ? "the message" : "the messages") + " into " +
-          dir_text(c.netmail_dir, here) + ": " + d.failed.reason();
+          cfg::with_host_path(c.netmail_dir, here) + ": " + d.failed.reason();
     if (d.failed.code() == EFBIG)
       why += ": it is larger than the file-size limit this program runs under; raise the limit or lower --max-text";
   }
@@ -124,7 +115,8 @@ outcome::Report deliver(const Options& o) {
   if (const std::string misfit = users::misfit_of(*c); !misfit.empty()) return fail(kTryLater, misfit);
   const Lookup users = look_up(*c, o.recipients);
   if (!users.failed)
-    return fail(kTryLater, "cannot read USER.LST in " + dir_text(c->data_dir, here) + ": " + users.failed.reason());
+    return fail(kTryLater,
+                "cannot read USER.LST in " + cfg::with_host_path(c->data_dir, here) + ": " + users.failed.reason());
   if (users.known.empty()) return fail(kNoUser, joined(users.unknown, "; "));
 
   const std::time_t now = std::time(nullptr);
