@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/dir_text.h"
 #include "common/path_text.h"
 #include "common/user_list.h"
 #include "common/user_list_shape.h"
@@ -229,12 +230,18 @@ Next Toss::toss_message(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& 
 
 int run(const cfg::Config& c, std::int16_t debug, TextMode text) {
   // Only one run at a time may toss a netmail directory; the lock is held
-  // until the run ends.
+  // until the run ends.  Without it nothing would keep a second run from
+  // delivering the same messages, so a run that cannot take it ends too.
   char fn[cfg::kValueSize];
   cfg::form_path(fn, sizeof fn, c.netmail_dir, "1.MSG");
   const dos::Result<dos::Lock> lock = dos::lock_directory_of(fn);
   if (!lock && dos::held_elsewhere(lock.status())) {
     dos::out_printf("\n\rAnother PTK run is tossing this netmail directory: this run ends.\n\r");
+    return 1;
+  }
+  if (!lock) {
+    report("\n\rThe netmail directory %s cannot be locked against another run (%s): this run ends.\n\r",
+           cfg::with_host_path(c.netmail_dir).c_str(), lock.status().reason().c_str());
     return 1;
   }
 
