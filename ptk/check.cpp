@@ -170,23 +170,23 @@ class Listing : public Visitor {
  public:
   Listing(const cfg::Config& c, bool misfit, std::optional<std::int16_t> stopped) : c_(c), misfit_(misfit), stopped_(stopped) {}
 
-  Next unopened(std::int16_t x, const dos::Status& why) override {
-    if (dos::absent(why) || x == stopped_) return Next::scan_on;
+  AfterNumber unopened(std::int16_t x, const dos::Status& why) override {
+    if (dos::absent(why) || x == stopped_) return AfterNumber::scan_on;
     ++staying;
     out_printf("%d.MSG stays: %s\n", x,
                dos::not_regular(why) ? "not a regular file" : ("cannot be read: " + why.reason()).c_str());
-    return Next::scan_on;
+    return AfterNumber::scan_on;
   }
 
-  Next opened(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& lease) override {
-    if (x == stopped_) return Next::scan_on;  // told already, and the next run deletes it
+  AfterNumber opened(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& lease) override {
+    if (x == stopped_) return AfterNumber::scan_on;  // told already, and the next run deletes it
     // A run leaves a message that a program has open for writing.  The
     // lease only asks: it is given up at once, so no writer waits on us.
     if (lease) (void)lease->release();
     if (!lease && dos::being_written(lease.status())) {
       ++staying;
       out_printf("%d.MSG stays for now: it is being written (a run leaves it for the next)\n", x);
-      return Next::scan_on;
+      return AfterNumber::scan_on;
     }
     if (!lease && !told_leases_) {
       told_leases_ = true;
@@ -200,12 +200,12 @@ class Listing : public Visitor {
     if (!v) {
       ++staying;
       out_printf("%d.MSG stays: cannot be read: %s\n", x, v.status().reason().c_str());
-      return Next::scan_on;
+      return AfterNumber::scan_on;
     }
     tossers = tossers || gateway_shows(in);
     ++(v->kind == Verdict::Kind::deliver ? delivered : staying);
     out_printf("%d.MSG from %s to %s: %s\n", x, v->from, v->addressee, fate(*v).c_str());
-    return Next::scan_on;
+    return AfterNumber::scan_on;
   }
 
   unsigned long delivered = 0, staying = 0;

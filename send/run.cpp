@@ -33,7 +33,7 @@ struct Tally {
 
 // What became of one packet: done with (to be marked), or the run stops
 // here and the packet waits for the next.
-enum class Next { mark, stop };
+enum class AfterPacket { mark, stop };
 
 // The work through one claimed file, or the look at one.
 class Pass {
@@ -46,9 +46,9 @@ class Pass {
   const Tally& tally() const { return t_; }
 
  private:
-  Next packet(const Packet& p, std::string_view bytes);
-  Next keep(std::string_view bytes, const std::string& what);
-  Next tell(const NotSent& n);
+  AfterPacket packet(const Packet& p, std::string_view bytes);
+  AfterPacket keep(std::string_view bytes, const std::string& what);
+  AfterPacket tell(const NotSent& n);
 
   const Settings& s_;
   const Options& o_;
@@ -57,42 +57,42 @@ class Pass {
   bool checking() const { return o_.action == Options::Action::check; }
 };
 
-Next Pass::keep(std::string_view bytes, const std::string& what) {
+AfterPacket Pass::keep(std::string_view bytes, const std::string& what) {
   if (checking()) {
     r_.lines.push_back("would keep " + what + " in " + name_of(s_.files.keep));
-    return Next::mark;
+    return AfterPacket::mark;
   }
   if (const dos::Status a = append_whole(s_.files.keep, bytes); !a) {
     r_.problem(dos::no_room(a) ? kTryLater : kIoError, "cannot keep " + what + " in " + name_of(s_.files.keep) + ": " + a.reason());
-    return Next::stop;
+    return AfterPacket::stop;
   }
   r_.lines.push_back("kept " + what + " in " + name_of(s_.files.keep));
-  return Next::mark;
+  return AfterPacket::mark;
 }
 
-Next Pass::tell(const NotSent& n) {
+AfterPacket Pass::tell(const NotSent& n) {
   ++t_.not_sent;
   const std::string what = "the mail of user " + std::to_string(n.unum) + " to " + without_controls(n.to);
   if (checking()) {
     r_.lines.push_back("would not send " + what + ": " + n.reason);
-    return Next::mark;
+    return AfterPacket::mark;
   }
   const dos::Result<Told> told = tell_user(s_.config, n, std::time(nullptr));
   if (!told || !told->number) {
     const std::string why = !told ? told.status().reason() : "no message number below the maximum search is free";
     r_.problem(!told && !dos::no_room(told.status()) ? kIoError : kTryLater,
                "cannot tell user " + std::to_string(n.unum) + " that " + what + " was not sent: " + why);
-    return Next::stop;
+    return AfterPacket::stop;
   }
   const std::string message = std::to_string(*told->number) + ".MSG";
   r_.problem(kDataError, "did not send " + what + ": " + n.reason + "; the user is told in " + message);
   // Named, so delivered: not to be told again, but not safe on the disk.
   if (!told->finished)
     r_.problem(kIoError, "warning: message " + message + " was delivered, but " + told->finished.reason());
-  return Next::mark;
+  return AfterPacket::mark;
 }
 
-Next Pass::packet(const Packet& p, std::string_view bytes) {
+AfterPacket Pass::packet(const Packet& p, std::string_view bytes) {
   const net_header_rec& h = p.header;
   if (h.main_type != kEmailByAddress) {
     ++t_.kept;
@@ -112,7 +112,7 @@ Next Pass::packet(const Packet& p, std::string_view bytes) {
     const dos::Result<std::optional<Sender>> found = sender(s_.config, h.fromuser, s_.board.domain);
     if (!found) {
       r_.problem(kTryLater, "cannot read the board's USER.LST: " + found.status().reason());
-      return Next::stop;
+      return AfterPacket::stop;
     }
     from = *found;
   }
@@ -130,17 +130,17 @@ Next Pass::packet(const Packet& p, std::string_view bytes) {
     ++t_.sent;
     r_.lines.push_back("would send the mail of user " + std::to_string(h.fromuser) + " from " + pm.mail.from_address +
                        " to " + pm.mail.to);
-    return Next::mark;
+    return AfterPacket::mark;
   }
   const dos::Result<dos::ProgramEnd> end =
       dos::run_program({o_.sendmail, "-oi", "-f", pm.mail.from_address, "--", pm.mail.to}, pm.bytes);
   if (!end) {
     r_.problem(kTryLater, "cannot run " + o_.sendmail + ": " + end.status().reason() + "; the mail waits for the next run");
-    return Next::stop;
+    return AfterPacket::stop;
   }
   if (end->status == kTryLater) {
     r_.problem(kTryLater, "the mail server asks to try again later (" + first_line(end->said) + ")");
-    return Next::stop;
+    return AfterPacket::stop;
   }
   if (end->status != 0)
     return tell({h.fromuser, pm.text.to_address, pm.text.title,
@@ -148,14 +148,14 @@ Next Pass::packet(const Packet& p, std::string_view bytes) {
   ++t_.sent;
   r_.lines.push_back("sent the mail of user " + std::to_string(h.fromuser) + " from " + pm.mail.from_address + " to " +
                      pm.mail.to + ", Message-ID <" + pm.mail.message_id + ">");
-  return Next::mark;
+  return AfterPacket::mark;
 }
 
 bool Pass::packets(const std::string& host, std::string_view file, std::size_t end) {
   const Scan scanned = scan(file.substr(0, end));
   for (const Packet& p : scanned.packets) {
     if (p.header.main_type == kProcessed) continue;
-    if (packet(p, file.substr(p.offset, p.size)) == Next::stop) return false;
+    if (packet(p, file.substr(p.offset, p.size)) == AfterPacket::stop) return false;
     if (checking()) continue;
     if (const dos::Status m = dos::write_at(host, p.offset + kMainTypeOffset, kMarked); !m) {
       r_.problem(kIoError, "cannot mark a packet processed in " + host + ": " + m.reason());
