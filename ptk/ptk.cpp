@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   // undone, rather than kill the run in the middle of a record; and a log
   // reader that goes away must not stop the delivery.  Without that no run.
   if (const dos::Status s = dos::survive_failed_writes(); !s) {
-    dos::out_printf("\n\r%s.\n\r", cli::set_up_failure(cli::SetUp::writes, s).c_str());
+    dos::out_printf("\n\r%s.\n\r", start_up::set_up_failure(start_up::SetUp::writes, s).c_str());
     dos::out_flush();
     return 1;
   }
@@ -51,10 +51,10 @@ int main(int argc, char** argv) {
   // blocks.  A message is read under a lease, whose break (a writer opening
   // it) must be noted, not end the run; without the guard no lease is
   // taken.  Either way round the run is safe, and the sysop is told.
-  for (const std::string& warning : cli::set_up_warnings({
-           {cli::SetUp::mappings, dos::guard_mappings()},
-           {cli::SetUp::leases, dos::guard_leases()},
-           {cli::SetUp::exit_flush, dos::flush_at_exit()},
+  for (const std::string& warning : start_up::set_up_warnings({
+           {start_up::SetUp::mappings, dos::guard_mappings()},
+           {start_up::SetUp::leases, dos::guard_leases()},
+           {start_up::SetUp::exit_flush, dos::flush_at_exit()},
        }))
     ptk::report("\n\r%s.\n\r", warning.c_str());
 

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <ctime>
 
-#include "common/board_here.h"
+#include "common/board_dir.h"
 #include "common/cfg_refusal.h"
 #include "common/delivery_record.h"
 #include "common/dir_text.h"
@@ -98,7 +98,7 @@ std::string drop_failure(const cfg::Config& c, const Dropped& d, std::size_t cou
 }  // namespace
 
 outcome::Report deliver(const Options& o) {
-  const std::string here = cli::board_here(o.board);
+  const std::string here = board_dir::here(o.board);
   dos::Result<cfg::Config> c = cfg::load_config();
   if (!c) return fail(kTryLater, "cannot read PTK.CFG in " + here + ": " + c.status().reason());
   if (const std::string why = cfg::refusal(*c); !why.empty()) return fail(kTryLater, "PTK.CFG in " + here + ": " + why);

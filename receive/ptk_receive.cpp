@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "common/board_here.h"
+#include "common/board_dir.h"
 #include "common/command_line.h"
 #include "common/outcome.h"
 #include "common/start_up.h"
@@ -21,13 +21,13 @@ int main(int argc, char** argv) {
   // than end the delivery half done.  Without that a delivery is not safe:
   // the mail waits.
   if (const dos::Status s = dos::survive_failed_writes(); !s) {
-    std::fprintf(stderr, "ptk-receive: %s\n", cli::set_up_failure(cli::SetUp::writes, s).c_str());
+    std::fprintf(stderr, "ptk-receive: %s\n", start_up::set_up_failure(start_up::SetUp::writes, s).c_str());
     return receive::kTryLater;
   }
   const receive::Options o = receive::read_options(argc, argv);
   if (o.asked.what != cli::Asked::What::run) return cli::answer(receive::kProgram, o.asked);
   // Every path of PTK.CFG is taken from the board directory.
-  if (const std::string why = cli::enter_board(o.board); !why.empty()) {
+  if (const std::string why = board_dir::enter(o.board); !why.empty()) {
     outcome::Report r;
     r.problem(receive::kTryLater, why);
     return outcome::tell(receive::kProgram.name, r);

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "common/board_here.h"
+#include "common/board_dir.h"
 #include "common/command_line.h"
 #include "common/outcome.h"
 #include "common/start_up.h"
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
   // A write past a limit, or to a mail server that stopped reading, fails
   // and is reported rather than end the run half done.
   if (const dos::Status s = dos::survive_failed_writes(); !s) {
-    std::fprintf(stderr, "ptk-send: %s\n", cli::set_up_failure(cli::SetUp::writes, s).c_str());
+    std::fprintf(stderr, "ptk-send: %s\n", start_up::set_up_failure(start_up::SetUp::writes, s).c_str());
     return send::kIoError;
   }
   const send::Options o = send::read_options(argc, argv);
@@ -29,10 +29,10 @@ int main(int argc, char** argv) {
   // The outbound file is read under a lease, whose break (the network
   // software opening it to write) must be noted, not end the run.  Without
   // that the run goes on as on a file system without leases, and says so.
-  const std::vector<std::string> warnings = cli::set_up_warnings({{cli::SetUp::leases, dos::guard_leases()}});
+  const std::vector<std::string> warnings = start_up::set_up_warnings({{start_up::SetUp::leases, dos::guard_leases()}});
   for (const std::string& w : warnings) std::fprintf(stderr, "ptk-send: %s\n", w.c_str());
   // Every path of PTK.CFG is taken from the board directory.
-  if (const std::string why = cli::enter_board(o.board); !why.empty()) {
+  if (const std::string why = board_dir::enter(o.board); !why.empty()) {
     outcome::Report r;
     r.problem(send::kConfig, why);
     return outcome::tell(send::kProgram.name, r);

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "send/settings.h"
 
-#include "common/board_here.h"
+#include "common/board_dir.h"
 #include "common/cfg_refusal.h"
 #include "common/user_list_shape.h"
 #include "platform/dos_file.h"
@@ -38,12 +38,12 @@ std::optional<Settings> settings(const Options& o, outcome::Report& report) {
   Settings s;
   dos::Result<cfg::Config> c = cfg::load_config();
   if (!c) {
-    report.problem(kConfig, "cannot read PTK.CFG in " + cli::board_here(o.board) + ": " + c.status().reason());
+    report.problem(kConfig, "cannot read PTK.CFG in " + board_dir::here(o.board) + ": " + c.status().reason());
     return std::nullopt;
   }
   s.config = *c;
   if (const std::string why = cfg::refusal(s.config); !why.empty()) {
-    report.problem(kConfig, "PTK.CFG in " + cli::board_here(o.board) + ": " + why);
+    report.problem(kConfig, "PTK.CFG in " + board_dir::here(o.board) + ": " + why);
     return std::nullopt;
   }
   // Read at the wrong length, a sender's record is another user's: the

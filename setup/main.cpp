@@ -62,15 +62,15 @@ int main(int argc, char** argv) {
   // kill it half written: writes fail instead, and the save says why.
   // Without that no form.
   if (const dos::Status s = dos::survive_failed_writes(); !s) {
-    setup::tell_failure(cli::set_up_failure(cli::SetUp::writes, s));
+    setup::tell_failure(start_up::set_up_failure(start_up::SetUp::writes, s));
     return 1;
   }
   // A Ctrl-C in the middle of an answer leaves the terminal as it was; the
   // form goes on without that, and the sysop is told.
   bool failed = false;
-  for (const std::string& warning : cli::set_up_warnings({
-           {cli::SetUp::terminal, dos::restore_terminal_on_signals()},
-           {cli::SetUp::exit_flush, dos::flush_at_exit()},
+  for (const std::string& warning : start_up::set_up_warnings({
+           {start_up::SetUp::terminal, dos::restore_terminal_on_signals()},
+           {start_up::SetUp::exit_flush, dos::flush_at_exit()},
        })) {
     setup::tell_failure(warning);
     failed = true;
