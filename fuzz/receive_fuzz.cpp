@@ -72,7 +72,7 @@ bool fts_date_shape(const std::string& d) {
 void check_text(const std::string& text, std::size_t max_text) {
   FUZZ_CHECK(text.size() <= max_text,
              "the text is " + std::to_string(text.size()) + " bytes, over its bound of " + std::to_string(max_text));
-  FUZZ_CHECK(text.compare(0, 28, receive::kKludge) == 0, "the text does not open with the kludge: " +
+  FUZZ_CHECK(text.compare(0, netmail::kTextSkip, receive::kKludge) == 0, "the text does not open with the kludge: " +
                                                              fuzz::show(text.substr(0, 40)));
   FUZZ_CHECK(!text.empty() && text.back() == '\r', "the text does not end a line: " +
                                                        fuzz::show(text.substr(text.size() > 80 ? text.size() - 80 : 0)));
