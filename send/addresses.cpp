@@ -4,11 +4,10 @@
 #include <cstring>
 
 #include "common/user_list.h"
+#include "platform/text_mode.h"
 
 namespace send {
 namespace {
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // The characters of a local part (RFC 5322 atext) but '+', which
 // ptk-receive takes as the start of a detail.
@@ -20,7 +19,7 @@ bool local_char(char c) {
 std::string local_part_of(std::string_view alias) {
   std::string local;
   for (const char c : alias) {
-    const char l = c == ' ' ? '.' : lower(c);
+    const char l = c == ' ' ? '.' : dos::to_lower(c);
     if (l != '.' && !local_char(l)) return {};
     if (l == '.' && (local.empty() || local.back() == '.')) return {};
     local += l;
@@ -45,7 +44,7 @@ std::optional<std::string> recipient(std::string_view typed) {
   for (const char c : typed) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (u <= 32 || u >= 127 || std::strchr(",<>()[]\\\";:", c) != nullptr) return std::nullopt;
-    address += lower(c);
+    address += dos::to_lower(c);
   }
   const auto at = address.find('@');
   if (at == std::string::npos || address.find('@', at + 1) != std::string::npos) return std::nullopt;
