@@ -59,10 +59,10 @@ constexpr char kHelp[] =
     "  --help         this text\n"
     "  --version      the version\n"
     "\n"
-    "Exit status: 0 when every record is whole (or there is no INTERNET.DAT yet:\n"
-    "no mail has been delivered), 2 when a record is damaged or an option is\n"
-    "unknown, 1 when the file cannot be read or the command line is wrong\n"
-    "otherwise.  The manual page is ptkview(1).\n";
+    "Exit status: 0 when every record is whole, 2 when a record is damaged or an\n"
+    "option is unknown, 1 when the file cannot be read or the command line is\n"
+    "wrong otherwise; 0 too when there is no INTERNET.DAT yet, as no mail has been\n"
+    "delivered.  The manual page is ptkview(1).\n";
 
 constexpr cli::Program kProgram = {"ptkview", PTK_VERSION, kHelp};
 
