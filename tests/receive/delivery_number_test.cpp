@@ -269,7 +269,7 @@ TEST_F(ReceiveFault, AMailOfAnySizeTakesLittleMemory) {
   // The text part is 8 MB: all of it that the message does not show is
   // counted as left out (and so is the line naming the attachment, which
   // came after it).
-  const std::size_t from = kept.find("\r\r") + 2;  // after the empty line that ends the header lines
+  const std::size_t from = kept.find("\r\r", 29) + 2;  // after the empty line that ends the header lines
   const std::size_t note = kept.rfind("\r[");
   ASSERT_NE(note, std::string::npos) << show(kept.substr(kept.size() - 80));
   const std::size_t shown = note - from + 1;
