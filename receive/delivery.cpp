@@ -39,6 +39,14 @@ struct Addressed {
   std::string recipient;
 };
 
+// "4 and 9", "4, 9 and 12".
+std::string numbers_text(const std::vector<std::int16_t>& numbers) {
+  std::string s;
+  for (std::size_t i = 0; i < numbers.size(); ++i)
+    s += (i == 0 ? "" : i + 1 == numbers.size() ? " and " : ", ") + std::to_string(numbers[i]);
+  return s;
+}
+
 struct Lookup {
   std::vector<Addressed> known;
   std::vector<std::string> unknown;  // why each other recipient gets nothing
@@ -53,20 +61,25 @@ Lookup look_up(const cfg::Config& c, const std::vector<std::string>& recipients)
       l.unknown.push_back("no user in the address " + r);
       continue;
     }
-    const dos::Result<std::int16_t> unum = addressee(c, local);
-    if (!unum) {
-      l.failed = unum.status();
+    const dos::Result<std::vector<std::int16_t>> named = addressees(c, local);
+    if (!named) {
+      l.failed = named.status();
       return l;
     }
-    if (*unum == 0) {
+    if (named->size() > 1) {
+      l.unknown.push_back("more than one user " + local + " on this board (users " + numbers_text(*named) + ")");
+      continue;
+    }
+    const std::int16_t unum = named->empty() ? std::int16_t{0} : named->front();
+    if (unum == 0) {
       l.unknown.push_back("no user " + local + " on this board");
-    } else if (!record::carries(*unum)) {
-      l.unknown.push_back("user number " + std::to_string(*unum) + " cannot be reached: INTERNET.DAT carries users " +
+    } else if (!record::carries(unum)) {
+      l.unknown.push_back("user number " + std::to_string(unum) + " cannot be reached: INTERNET.DAT carries users " +
                           std::to_string(record::kFirstUser) + " to " + std::to_string(record::kLastUser) + " only");
     } else {
       bool again = false;  // one message for each user, however often named
-      for (const Addressed& a : l.known) again = again || a.unum == *unum;
-      if (!again) l.known.push_back({*unum, r});
+      for (const Addressed& a : l.known) again = again || a.unum == unum;
+      if (!again) l.known.push_back({unum, r});
     }
   }
   return l;

@@ -43,8 +43,8 @@ TEST_F(SendBoard, Mail_TableOfPackets) {
   const std::vector<Case> cases = {
       {"plain ASCII, upper-case address", 2, "SOMEONE@EXAMPLE.ORG", "Hello there", "Line one\r\nLine two\r\n",
        "NIGHT OWL", "night.owl@bbs.example.org", "someone@example.org", "Hello there", "Line one\nLine two\n", "7bit", ""},
-      {"CP437 in title, alias and body", 3, "KIM@EXAMPLE.DE", "Gr\x81\xe1" "e", "K\x84se und \x9b" "5\r\n", "\xc3\x84RGER",
-       "3@bbs.example.org", "kim@example.de", "Gr\xc3\xbc\xc3\x9f" "e", "K\xc3\xa4se und \xc2\xa2" "5\n", "quoted-printable", ""},
+      {"CP437 in title, alias and body; the alias folded for the address", 3, "KIM@EXAMPLE.DE", "Gr\x81\xe1" "e", "K\x84se und \x9b" "5\r\n", "\xc3\x84RGER",
+       "arger@bbs.example.org", "kim@example.de", "Gr\xc3\xbc\xc3\x9f" "e", "K\xc3\xa4se und \xc2\xa2" "5\n", "quoted-printable", ""},
       {"a paragraph the editor wrapped", 2, "A@EXAMPLE.ORG", "Wrap",
        "This paragraph is \x01\r\nwrapped by the\x01\r\neditor.\r\nNext line\r\n", "NIGHT OWL", "night.owl@bbs.example.org",
        "a@example.org", "Wrap", "This paragraph is wrapped by the editor.\nNext line\n", "7bit", ""},

@@ -101,15 +101,16 @@ class PostfixRoundTrip : public SendBoard {
 TEST_F(PostfixRoundTrip, Sendmail_DeliversAndTheAnswerComesHome) {
   start();
   outbound(email("PAT@EXAMPLE.ORG", "Question", "Are you there?\r\n", 2) +
-           email("PAT@EXAMPLE.ORG", "Gr\x81\xe1" "e", "K\x84se\r\n", 3));
+           email("PAT@EXAMPLE.ORG", "Gr\x81\xe1" "e", "K\x84se\r\n", 3) +
+           email("PAT@EXAMPLE.ORG", "Plus", "By number.\r\n", 4));
   test::Child c = child({"--sendmail", "/usr/sbin/sendmail"});
   const test::Outcome o = test::run_program(kSend, with_postfix(c));
   ASSERT_EQ(o.status, 0) << o.err << "\nthe log:\n" << postfix_->log();
   ASSERT_TRUE(postfix_->wait_until_empty(20000));
   std::vector<std::string> mails = maildir(dir_ / "mail/pat");
-  ASSERT_EQ(mails.size(), 2u) << postfix_->log();
+  ASSERT_EQ(mails.size(), 3u) << postfix_->log();
   std::sort(mails.begin(), mails.end(), [](const std::string& a, const std::string& b) {
-    return header_line(a, "Return-Path") > header_line(b, "Return-Path");  // night.owl before 3
+    return header_line(a, "Return-Path") > header_line(b, "Return-Path");  // night.owl, arger, 4
   });
 
   const ReadBack first = read_back(mails[0]);
@@ -122,14 +123,17 @@ TEST_F(PostfixRoundTrip, Sendmail_DeliversAndTheAnswerComesHome) {
   EXPECT_TRUE(first.message_id.ends_with(".1@bbs.example.org>")) << first.message_id;
   EXPECT_EQ(first.content_type, "text/plain; charset=utf-8; format=flowed");
   EXPECT_EQ(first.text, "Are you there?\n");
+  // ÄRGER's address is the alias folded; A+B's, which makes none, the number.
   const ReadBack second = read_back(mails[1]);
-  EXPECT_EQ(header_line(mails[1], "Return-Path"), "Return-Path: <3@bbs.example.org>");
+  EXPECT_EQ(header_line(mails[1], "Return-Path"), "Return-Path: <arger@bbs.example.org>");
   EXPECT_EQ(second.subject, "Gr\xc3\xbc\xc3\x9f" "e");
   EXPECT_EQ(second.text, "K\xc3\xa4se\n");
+  const ReadBack third = read_back(mails[2]);
+  EXPECT_EQ(header_line(mails[2], "Return-Path"), "Return-Path: <4@bbs.example.org>");
 
   // Pat answers each, to its From: address.
   int n = 0;
-  for (const ReadBack& r : {first, second}) {
+  for (const ReadBack& r : {first, second, third}) {
     const std::string answer = dir_ / ("answer" + std::to_string(++n));
     test::spit(answer, "From: Pat <pat@example.org>\nTo: " + r.from_address + "\nSubject: Re: answer " +
                            std::to_string(n) + "\nIn-Reply-To: " + r.message_id + "\n\nYes, answer " +
@@ -141,17 +145,21 @@ TEST_F(PostfixRoundTrip, Sendmail_DeliversAndTheAnswerComesHome) {
     ASSERT_EQ(sent.status, 0) << sent.err;
   }
   ASSERT_TRUE(postfix_->wait_until_empty(20000));
-  ASSERT_EQ(netmail().size(), 2u) << postfix_->log();
+  ASSERT_EQ(netmail().size(), 3u) << postfix_->log();
   const test::Outcome toss = test::run_ptk({dir_.path});
   ASSERT_EQ(toss.status, 0) << toss.out;
+  // Each answer is a record of the user who wrote: its first byte.
   const std::string dat = test::slurp(dir_ / "DATA/INTERNET.DAT");
-  // Two records, the first byte of each its user: 2 (by alias), 3 (by number).
-  const std::size_t one = dat.find("Yes, answer 1."), two = dat.find("Yes, answer 2.");
-  ASSERT_NE(one, std::string::npos) << test::show(dat);
-  ASSERT_NE(two, std::string::npos) << test::show(dat);
-  const std::size_t second_record = dat.find('\0') + 1;
-  EXPECT_EQ(dat[0], one < second_record ? '\x02' : '\x03');
-  EXPECT_EQ(dat[second_record], one < second_record ? '\x03' : '\x02');
+  int records = 0;
+  for (std::size_t at = 0; at < dat.size(); at = dat.find('\0', at) + 1, ++records) {
+    const std::size_t end = dat.find('\0', at);
+    ASSERT_NE(end, std::string::npos) << test::show(dat);
+    const std::string record = dat.substr(at, end - at);
+    const std::size_t answer = record.find("Yes, answer ");
+    ASSERT_NE(answer, std::string::npos) << test::show(record);
+    EXPECT_EQ(record[0], static_cast<char>(record[answer + 12] - '1' + 2)) << test::show(record);
+  }
+  EXPECT_EQ(records, 3);
 }
 
 }  // namespace
