@@ -149,6 +149,10 @@ Outcome deliver(const Options& o) {
   if (dropped.numbers.empty()) return fail(kTryLater, drop_failure(*c, dropped, messages.size(), here), users.unknown);
 
   Outcome delivered{kDelivered, users.unknown, {}};
+  if (const std::size_t n = (*mail)->attachments; n > 0)
+    delivered.notes.push_back(n == 1 ? "delivered without its attachment, which the message names"
+                                     : "delivered without its " + std::to_string(n) +
+                                           " attachments, which the message names");
   if (const dos::Status finished = finish(dropped); !finished)
     delivered.notes.push_back(std::string("warning: ") + (dropped.numbers.size() == 1 ? "message " : "messages ") +
                               message_names(dropped.numbers) +

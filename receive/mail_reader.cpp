@@ -86,6 +86,7 @@ Mail mail_of(GMimeMessage* message) {
   Body body = body_text(g_mime_message_get_mime_part(message));
   m.body = std::move(body.text);
   m.body_unread = body.unread;
+  m.attachments = body.attachments;
   return m;
 }
 

@@ -24,6 +24,7 @@ struct Mail {
   // The body as the board shows it, LF-ended lines (see mime_body.h).
   std::string body;
   std::size_t body_unread = 0;  // bytes of text the body had past what was read
+  std::size_t attachments = 0;  // parts named in the body, not delivered
 };
 
 // The mail in `bytes`, or nothing when they hold no header field at all.

@@ -146,7 +146,7 @@ TEST_F(CallFault, AReadOfTheMailThatFailsIsNeverItsEnd) {
     const test::Outcome o = receive_failing({dir_ / "mail"}, {"read:error=EIO:when=" + std::to_string(n)},
                                             {"sysop@bbs.example"}, {"--max-text", "1000000"});
     if (o.status == 0) {
-      EXPECT_EQ(o.err, "");
+      EXPECT_EQ(o.err, attachments_line(1));
       EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"}) << "read " << n;
       EXPECT_TRUE(test::same_bytes(test::slurp(dir_ / "NETMAIL/1.MSG"), reference)) << "read " << n;
       break;

@@ -189,10 +189,10 @@ TEST_F(Receive, Deliver_EachShapeOfMail) {
     SCOPED_TRACE(k.name);
     const test::Outcome out = receive(k.mail, {"-f", "bounce-list@lists.example.org", k.recipient});
     ASSERT_EQ(out.status, 0) << out.err;
-    EXPECT_EQ(out.err, "");
     const std::string path = dir_ / ("NETMAIL/" + std::to_string(++n) + ".MSG");
     ASSERT_TRUE(test::exists(path)) << "message " << n;
     const std::string msg = test::slurp(path);
+    EXPECT_EQ(out.err, receive_test::attachments_line(msg.find("[attachment: ") != std::string::npos ? 1 : 0));
     ASSERT_GT(msg.size(), 190 + kKludge.size());
     EXPECT_EQ(field(msg, 0x00, 36), k.from);
     EXPECT_EQ(field(msg, 0x24, 36), std::to_string(k.unum));

@@ -39,6 +39,10 @@ struct Mail {
   std::string subject;
   std::string body;                 // one line, found in no other mail
   std::vector<int> users;           // who gets it, in any order; none: every recipient is unknown
+  // MIME header fields, each line ended by LF, and the body's parts after
+  // the body's line; none for a plain mail.
+  std::string mime = {};
+  std::string parts = {};
 };
 
 std::string at_board(const std::string& local) { return local + "@" + kDomain; }
@@ -53,7 +57,7 @@ std::string mail_text(const Mail& m) {
   text += "Subject: " + m.subject + "\n";
   text += "Date: Tue, 22 Dec 2026 18:00:00 +0000\n";
   text += "Message-ID: <" + std::to_string(std::hash<std::string>{}(m.body)) + "@example.com>\n";
-  text += "\n" + m.body + "\nBye\n";
+  text += m.mime + "\n" + m.body + "\nBye\n" + m.parts;
   return text;
 }
 
@@ -232,6 +236,26 @@ TEST_P(PostfixToBoard, KeepsTheMailWhileEveryMessageNumberIsTaken) {
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[2].user, 3);
   EXPECT_NE(got[2].text.find(m.body), std::string::npos) << got[2].text;
+}
+
+// The attachments a mail loses are named in the message, and counted in
+// the line Postfix logs for the delivery, where the sysop sees it.
+TEST_P(PostfixToBoard, LogsHowManyAttachmentsWereLeftOut) {
+  ASSERT_NO_FATAL_FAILURE(start("100", GetParam()));
+  Mail m{"alice@example.com", true, {at_board("sysop")}, "Pictures", "--B\nContent-Type: text/plain\n\nTwo pictures.", {1}};
+  m.mime = "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=B\n";
+  for (const char* name : {"one.jpg", "two.jpg"})
+    m.parts += std::string("--B\nContent-Type: image/jpeg\nContent-Disposition: attachment; filename=") + name +
+               "\nContent-Transfer-Encoding: base64\n\n/9j/4AAQSkZJRgABAQ==\n";
+  m.parts += "--B--\n";
+  ASSERT_NO_FATAL_FAILURE(submit(m));
+  ASSERT_TRUE(postfix_->wait_for_log_line(
+      {"to=<" + m.to[0] + ">", "relay=wwiv", "status=sent", "delivered without its 2 attachments"}, 30000));
+  ASSERT_EQ(board_->toss().status, 0);
+  const std::vector<test::Record> got = board_->records();
+  ASSERT_EQ(got.size(), 1u);
+  for (const char* name : {"one.jpg", "two.jpg"})
+    EXPECT_NE(got[0].text.find(std::string("[attachment: ") + name + ", image/jpeg, "), std::string::npos) << got[0].text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Installed, PostfixToBoard,

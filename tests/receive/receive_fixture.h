@@ -62,6 +62,15 @@ inline ::testing::AssertionResult whole_message(const std::string& bytes, const 
   return ::testing::AssertionSuccess();
 }
 
+// What ptk-receive says of a delivered mail whose attachments the message
+// names, `n` of them (nothing for none): the sysop reads it in the mail
+// server's log.
+inline std::string attachments_line(std::size_t n) {
+  if (n == 0) return "";
+  return "ptk-receive: delivered without its " + (n == 1 ? std::string("attachment") : std::to_string(n) + " attachments") +
+         ", which the message names\n";
+}
+
 class ReceiveFault : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -88,12 +97,15 @@ class ReceiveFault : public ::testing::Test {
   }
   // Runs it and checks that it told its status as a mail server reads it:
   // nothing on standard output, and on standard error nothing when the
-  // mail was delivered, else one line naming the program.
+  // mail was delivered (but the line that counts its attachments), else
+  // one line naming the program.
   test::Outcome receive(const test::Child& c) {
     const test::Outcome o = test::run_program(kReceive, c);
     EXPECT_EQ(o.out, "");
     if (o.status == 0) {
-      EXPECT_EQ(o.err, "");
+      EXPECT_TRUE(o.err.empty() || (o.err.starts_with("ptk-receive: delivered without its ") &&
+                                    o.err.ends_with(", which the message names\n") && o.err.find('\n') == o.err.size() - 1))
+          << show(o.err);
     } else {
       EXPECT_TRUE(o.err.starts_with("ptk-receive: ") && o.err.ends_with("\n") &&
                   o.err.find('\n') == o.err.size() - 1)
