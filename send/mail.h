@@ -18,7 +18,7 @@ struct Outgoing {
   std::string subject;       // UTF-8
   std::time_t date = 0;
   std::string message_id;    // without its angle brackets
-  std::string references;    // "<id>" of the mail answered, or empty
+  std::string references;    // "<id> ..." of the thread, the mail answered last; or empty
   std::string body;          // UTF-8 format=flowed lines, each ending in LF
 };
 

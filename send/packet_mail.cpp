@@ -2,6 +2,7 @@
 #include "send/packet_mail.h"
 
 #include "platform/charset.h"
+#include "send/reply_thread.h"
 
 namespace send {
 namespace {
@@ -18,7 +19,8 @@ std::string utf8(std::string_view cp437) {
 
 }  // namespace
 
-PacketMail packet_mail(const Packet& p, std::string_view packet, const Sender& from, const Board& board) {
+PacketMail packet_mail(const Packet& p, std::string_view packet, const Sender& from, const Board& board,
+                       const std::vector<threads::Delivered>& remembered) {
   PacketMail pm;
   pm.text = read_email_text(p.text);
   const std::optional<std::string> to = pm.text.has_address ? recipient(pm.text.to_address) : std::nullopt;
@@ -32,6 +34,7 @@ PacketMail packet_mail(const Packet& p, std::string_view packet, const Sender& f
   m.date = static_cast<std::time_t>(p.header.daten);
   m.message_id = message_id(board.domain, board.node, board.gateway, p.offset, packet);
   m.references = pm.text.references;
+  if (m.references.find('<') == std::string::npos) m.references = thread_of(remembered, p.header.fromuser, m.to, pm.text.title);
   m.body = utf8(pm.text.body);
   pm.bytes = write_mail(m);
   return pm;

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "common/thread_file.h"
 #include "send/addresses.h"
 #include "send/email_text.h"
 #include "send/mail.h"
@@ -27,7 +29,10 @@ struct PacketMail {
   std::string bytes;         // the mail as the mail server gets it, when addressed
 };
 
-// The mail of packet `p` (its bytes `packet`) from `from`.
-PacketMail packet_mail(const Packet& p, std::string_view packet, const Sender& from, const Board& board);
+// The mail of packet `p` (its bytes `packet`) from `from`.  It answers the
+// mail its ^D0RReferences: line names, else the one of `remembered` it is
+// an answer to (reply_thread.h), else none.
+PacketMail packet_mail(const Packet& p, std::string_view packet, const Sender& from, const Board& board,
+                       const std::vector<threads::Delivered>& remembered);
 
 }  // namespace send

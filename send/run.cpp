@@ -3,6 +3,7 @@
 
 #include <ctime>
 
+#include "common/thread_file.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/posix/in_place.h"
@@ -38,7 +39,8 @@ enum class Next { mark, stop };
 // The work through one claimed file, or the look at one.
 class Pass {
  public:
-  Pass(const Settings& s, const Options& o, Report& r) : s_(s), o_(o), r_(r) {}
+  Pass(const Settings& s, const Options& o, const std::vector<threads::Delivered>& remembered, Report& r)
+      : s_(s), o_(o), remembered_(remembered), r_(r) {}
 
   // Each packet of `file` (the work file at `host`) sent, kept or told;
   // false when the run is to stop.
@@ -52,6 +54,7 @@ class Pass {
 
   const Settings& s_;
   const Options& o_;
+  const std::vector<threads::Delivered>& remembered_;
   Report& r_;
   Tally t_;
   bool checking() const { return o_.action == Options::Action::check; }
@@ -123,7 +126,7 @@ Next Pass::packet(const Packet& p, std::string_view bytes) {
                                std::to_string(s_.board.node) + "): it is not sent");
     return keep(bytes, "the mail from " + who);
   }
-  const PacketMail pm = packet_mail(p, bytes, *from, s_.board);
+  const PacketMail pm = packet_mail(p, bytes, *from, s_.board, remembered_);
   if (!pm.addressed)
     return tell({h.fromuser, pm.text.to_address, pm.text.title, "the address is not one mailbox", {}});
   if (checking()) {
@@ -200,13 +203,13 @@ void summary(const Tally& t, Report& r) {
                     " not from this board's users kept");
 }
 
-void check(const Settings& s, const Options& o, Report& r) {
+void check(const Settings& s, const Options& o, const std::vector<threads::Delivered>& remembered, Report& r) {
   const dos::Result<std::vector<Looked>> files = look(s.files);
   if (!files) {
     r.problem(kIoError, "cannot read " + name_of(s.files.outbound) + ": " + files.status().reason());
     return;
   }
-  Pass pass(s, o, r);
+  Pass pass(s, o, remembered, r);
   for (const Looked& f : *files) {
     r.lines.push_back(f.name + ": " + std::to_string(f.bytes.size()) + " bytes");
     const std::optional<std::size_t> end = put_aside(s, Claimed{Claimed::State::claimed, {}, f.bytes}, true, r);
@@ -217,7 +220,8 @@ void check(const Settings& s, const Options& o, Report& r) {
 
 // One claim of the outbound file, worked through; false when the run
 // stops (or nothing was there to claim).
-bool send_once(const Settings& s, const Options& o, Report& r, Tally& total) {
+bool send_once(const Settings& s, const Options& o, const std::vector<threads::Delivered>& remembered, Report& r,
+               Tally& total) {
   const dos::Result<Claimed> c = claim(s.files);
   if (!c) {
     r.problem(dos::no_room(c.status()) ? kTryLater : kIoError,
@@ -231,7 +235,7 @@ bool send_once(const Settings& s, const Options& o, Report& r, Tally& total) {
   }
   const std::optional<std::size_t> end = put_aside(s, *c, false, r);
   if (!end) return false;
-  Pass pass(s, o, r);
+  Pass pass(s, o, remembered, r);
   const bool whole = pass.packets(c->host, c->bytes, *end);
   total.sent += pass.tally().sent;
   total.not_sent += pass.tally().not_sent;
@@ -252,6 +256,16 @@ bool send_once(const Settings& s, const Options& o, Report& r, Tally& total) {
   return true;
 }
 
+// The mails ptk-receive remembered, which answers thread with; none,
+// and a line, when THREADS.PTK cannot be read: the mail still goes.
+std::vector<threads::Delivered> remembered_mails(const Settings& s, Report& r) {
+  dos::Result<std::vector<threads::Delivered>> mails = threads::remembered(s.config, std::time(nullptr));
+  if (mails) return std::move(*mails);
+  r.problem(kIoError, std::string("cannot read ") + threads::kFileName + " in the data directory " + s.config.data_dir +
+                          ": " + mails.status().reason() + "; answers go without the mail they answer");
+  return {};
+}
+
 }  // namespace
 
 Report run(const Options& o) {
@@ -259,7 +273,7 @@ Report run(const Options& o) {
   const std::optional<Settings> s = settings(o, r);
   if (!s) return r;
   if (o.action == Options::Action::check) {
-    check(*s, o, r);
+    check(*s, o, remembered_mails(*s, r), r);
     return r;
   }
   const dos::Result<dos::Lock> lock = dos::lock_directory_of(s->files.work.c_str());
@@ -271,9 +285,10 @@ Report run(const Options& o) {
     r.problem(kIoError, "cannot lock the network directory " + s->net_dir + ": " + lock.status().reason());
     return r;
   }
+  const std::vector<threads::Delivered> remembered = remembered_mails(*s, r);
   // A work file a killed run left, then the outbound file written since.
   Tally total;
-  for (int pass = 0; pass < 2 && send_once(*s, o, r, total); ++pass) {
+  for (int pass = 0; pass < 2 && send_once(*s, o, remembered, r, total); ++pass) {
   }
   summary(total, r);
   return r;

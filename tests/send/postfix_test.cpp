@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -160,6 +161,70 @@ TEST_F(PostfixRoundTrip, Sendmail_DeliversAndTheAnswerComesHome) {
     EXPECT_EQ(record[0], static_cast<char>(record[answer + 12] - '1' + 2)) << test::show(record);
   }
   EXPECT_EQ(records, 3);
+}
+
+// A conversation both ways through the mail server: Pat writes to a user,
+// the user answers through ptk-send with WWIV's "RE:", and the answer
+// threads with Pat's mail (In-Reply-To and References, RFC 5322 3.6.4),
+// from what ptk-receive remembered of it; Pat answers that, and the user's
+// second answer threads with Pat's second mail, the whole thread in its
+// References.  A mail to a subject nobody wrote answers nothing.
+TEST_F(PostfixRoundTrip, Reply_ThreadsWithTheMailItAnswers) {
+  start();
+  const auto pat_sends = [&](const std::string& text) {
+    const std::string file = dir_ / "from-pat";
+    test::spit(file, text);
+    test::Child s;
+    s.args = {"-oi", "-f", "pat@example.org", "--", "night.owl@bbs.example.org"};
+    s.stdin_path = file;
+    const test::Outcome sent = test::run_program("/usr/sbin/sendmail", with_postfix(s));
+    ASSERT_EQ(sent.status, 0) << sent.err;
+    ASSERT_TRUE(postfix_->wait_until_empty(20000));
+  };
+  const auto user_sends = [&](const std::string& packets) {
+    outbound(packets);
+    const test::Outcome o = test::run_program(kSend, with_postfix(child({"--sendmail", "/usr/sbin/sendmail"})));
+    ASSERT_EQ(o.status, 0) << o.err << "\nthe log:\n" << postfix_->log();
+    ASSERT_TRUE(postfix_->wait_until_empty(20000));
+  };
+  // Pat's mailbox, read back by subject.
+  const auto at_pat = [&](const std::string& subject) {
+    for (const std::string& m : maildir(dir_ / "mail/pat"))
+      if (read_back(m).subject == subject) return read_back(m);
+    ADD_FAILURE() << "no mail \"" << subject << "\" reached Pat:\n" << postfix_->log();
+    return ReadBack{};
+  };
+
+  ASSERT_NO_FATAL_FAILURE(pat_sends("From: Pat <pat@example.org>\nTo: night.owl@bbs.example.org\nSubject: Question\n"
+                                    "Message-ID: <q1@example.org>\n\nAre you there?\n"));
+  ASSERT_EQ(netmail().size(), 1u) << postfix_->log();
+  ASSERT_NO_FATAL_FAILURE(user_sends(email("PAT@EXAMPLE.ORG", "RE: Question", "Yes.\r\n", 2) +
+                                     email("PAT@EXAMPLE.ORG", "RE: Something else", "Hm.\r\n", 2)));
+  const ReadBack answer = at_pat("RE: Question");
+  EXPECT_EQ(answer.in_reply_to, "<q1@example.org>");
+  EXPECT_EQ(answer.references, "<q1@example.org>");
+  const ReadBack unasked = at_pat("RE: Something else");
+  EXPECT_EQ(unasked.in_reply_to, "");
+  EXPECT_EQ(unasked.references, "");
+
+  ASSERT_NO_FATAL_FAILURE(pat_sends("From: Pat <pat@example.org>\nTo: night.owl@bbs.example.org\n"
+                                    "Subject: Re: RE: Question\nMessage-ID: <q2@example.org>\nIn-Reply-To: " +
+                                    answer.message_id + "\nReferences: <q1@example.org> " + answer.message_id +
+                                    "\n\nGood. When?\n"));
+  ASSERT_EQ(netmail().size(), 2u) << postfix_->log();
+  ASSERT_NO_FATAL_FAILURE(user_sends(email("PAT@EXAMPLE.ORG", "RE: RE: Question", "Tomorrow.\r\n", 2)));
+  const ReadBack second = at_pat("RE: RE: Question");
+  EXPECT_EQ(second.in_reply_to, "<q2@example.org>");
+  std::string thread = second.references;  // GMime folds a long one with a TAB
+  std::replace(thread.begin(), thread.end(), '\t', ' ');
+  EXPECT_EQ(thread, "<q1@example.org> " + answer.message_id + " <q2@example.org>");
+
+  // Both of Pat's mails are on the board, each below its record's separator.
+  const test::Outcome toss = test::run_ptk({dir_.path});
+  ASSERT_EQ(toss.status, 0) << toss.out;
+  const std::string dat = test::slurp(dir_ / "DATA/INTERNET.DAT");
+  EXPECT_NE(dat.find("\x03" "0\r\r\nFrom: Pat <pat@example.org>\r\r\n"), std::string::npos) << test::show(dat);
+  EXPECT_NE(dat.find("Good. When?"), std::string::npos);
 }
 
 }  // namespace
