@@ -85,8 +85,10 @@ class PostfixRoundTrip : public SendBoard {
         "virtual_uid_maps = static:" + std::to_string(nobody.pw_uid) + "\n"
         "virtual_gid_maps = static:" + std::to_string(nobody.pw_gid) + "\n"
         "virtual_minimum_uid = 1\n";
-    const std::string commands = test::in_place_of(test::doc_block(page, "postfix start"),
-                                                   {{"postfix ", "postfix -c " + postfix_->conf() + " "}});
+    const std::string commands =
+        test::in_place_of(test::doc_block(page, "postfix aliases for a new Postfix"),
+                          {{"newaliases", "newaliases -C " + postfix_->conf()}}) +
+        test::in_place_of(test::doc_block(page, "postfix start"), {{"postfix ", "postfix -c " + postfix_->conf() + " "}});
     ASSERT_TRUE(postfix_->start(main_cf, master_cf, commands));
   }
 
