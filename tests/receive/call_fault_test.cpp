@@ -5,12 +5,9 @@
 // messages, the flush after they are named.  Whatever fails, the mail server hears 75 and keeps the mail,
 // and the board holds either every message of the delivery, whole, or
 // none of them.
-#include <cstdio>
-#include <ctime>
 #include <string>
 #include <vector>
 
-#include "common/thread_file.h"
 
 #include "tests/receive/receive_fixture.h"
 #include "tests/test_support.h"
@@ -177,16 +174,6 @@ TEST_F(CallFault, RememberedMailsThatFailNeverFailADelivery) {
   put_mail(with_id("first@example.org"));
   ASSERT_EQ(receive().status, 0);
   ::unlink((dir_ / "NETMAIL/1.MSG").c_str());
-  cfg::Config c;
-  std::snprintf(c.data_dir, sizeof c.data_dir, "%s/DATA/", dir_.path.c_str());
-  const auto remembered_ids = [&] {
-    std::vector<std::string> ids;
-    const dos::Result<std::vector<threads::Delivered>> got = threads::remembered(c, std::time(nullptr));
-    EXPECT_TRUE(got) << got.status().reason();
-    if (got)
-      for (const threads::Delivered& d : *got) ids.push_back(d.message_id);
-    return ids;
-  };
   ASSERT_EQ(remembered_ids(), std::vector<std::string>{"first@example.org"});
 
   put_mail(with_id("second@example.org"));

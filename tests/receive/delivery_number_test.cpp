@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
-#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +20,6 @@
 #include <thread>
 #include <vector>
 
-#include "common/thread_file.h"
 #include "tests/receive/receive_fixture.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
@@ -98,17 +95,13 @@ int records_for_user_1(const std::string& dat) {
 TEST_F(ReceiveFault, KilledWhileRememberingNeverMixesTwoMails) {
   const unsigned seed = test::kill_seed();
   std::mt19937 random(seed);
-  cfg::Config c;
-  std::snprintf(c.data_dir, sizeof c.data_dir, "%s/DATA/", dir_.path.c_str());
   const auto put = [&](int n) {
     put_mail("From: pat@example.org\nTo: sysop@bbs.example\nSubject: Subject " + std::to_string(n) +
              "\nMessage-ID: <m" + std::to_string(n) + "@example.org>\n\nMail " + std::to_string(n) + ".\n");
   };
   const auto check = [&](int round) {
-    const dos::Result<std::vector<threads::Delivered>> got = threads::remembered(c, std::time(nullptr));
-    ASSERT_TRUE(got) << got.status().reason() << ", seed " << seed;
     std::set<std::uint64_t> orders;
-    for (const threads::Delivered& d : *got) {
+    for (const threads::Delivered& d : remembered()) {
       const std::string n = d.message_id.substr(1, d.message_id.find('@') - 1);
       EXPECT_EQ(d.subject, "Subject " + n) << "round " << round << ", seed " << seed;
       EXPECT_EQ(d.unum, 1);
@@ -136,10 +129,9 @@ TEST_F(ReceiveFault, KilledWhileRememberingNeverMixesTwoMails) {
   put(kRounds);
   ASSERT_EQ(test::run_program(kReceive, child()).status, 0);
   check(kRounds);
-  const dos::Result<std::vector<threads::Delivered>> got = threads::remembered(c, std::time(nullptr));
-  ASSERT_TRUE(got);
-  ASSERT_FALSE(got->empty());
-  EXPECT_EQ(got->back().message_id, "m" + std::to_string(kRounds) + "@example.org");
+  const std::vector<threads::Delivered> got = remembered();
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back().message_id, "m" + std::to_string(kRounds) + "@example.org");
 }
 
 // Killed (SIGKILL) at random moments while it reads, converts and writes a

@@ -9,14 +9,11 @@
 #include <unistd.h>
 
 #include <csignal>
-#include <cstdio>
-#include <ctime>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "common/thread_file.h"
 #include "tests/receive/receive_fixture.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
@@ -112,16 +109,6 @@ TEST_F(ReceiveFault, FullDiskForTheRememberedMailsNeverFailsADelivery) {
     put_mail("Message-ID: <m" + std::to_string(n) + "@example.org>\n" + mail("Mail " + std::to_string(n) + ".\n"));
     return test::run_program(kReceive, child());
   };
-  cfg::Config c;
-  std::snprintf(c.data_dir, sizeof c.data_dir, "%s/DATA/", dir_.path.c_str());
-  const auto remembered = [&] {
-    std::vector<std::string> ids;
-    const dos::Result<std::vector<threads::Delivered>> got = threads::remembered(c, std::time(nullptr));
-    EXPECT_TRUE(got) << got.status().reason();
-    if (got)
-      for (const threads::Delivered& d : *got) ids.push_back(d.message_id);
-    return ids;
-  };
   // Four slots fill the file's first page of the tmpfs; the fifth needs another.
   for (int n = 1; n <= 4; ++n) ASSERT_EQ(deliver(n).status, 0);
   fill_up(dir_ / "DATA/filler");
@@ -131,12 +118,12 @@ TEST_F(ReceiveFault, FullDiskForTheRememberedMailsNeverFailsADelivery) {
   EXPECT_NE(o.err.find(": No space left on device\n"), std::string::npos) << o.err;
   EXPECT_EQ(netmail().size(), 5u);
   EXPECT_TRUE(whole_message(test::slurp(dir_ / "NETMAIL/5.MSG"), "Mail 5."));
-  EXPECT_EQ(remembered(), (std::vector<std::string>{"m1@example.org", "m2@example.org", "m3@example.org", "m4@example.org"}));
+  EXPECT_EQ(remembered_ids(), (std::vector<std::string>{"m1@example.org", "m2@example.org", "m3@example.org", "m4@example.org"}));
   ::unlink((dir_ / "DATA/filler").c_str());
   o = deliver(6);
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_EQ(o.err, "");
-  EXPECT_EQ(remembered(), (std::vector<std::string>{"m1@example.org", "m2@example.org", "m3@example.org", "m4@example.org",
+  EXPECT_EQ(remembered_ids(), (std::vector<std::string>{"m1@example.org", "m2@example.org", "m3@example.org", "m4@example.org",
                                                     "m6@example.org"}));
 }
 

@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "common/thread_file.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
 
@@ -115,6 +118,19 @@ class ReceiveFault : public ::testing::Test {
   }
   test::Outcome receive() { return receive(child()); }
   std::vector<std::string> netmail() const { return test::names_in(dir_ / "NETMAIL"); }
+  // The mails THREADS.PTK of the board remembers now, and their ids.
+  std::vector<threads::Delivered> remembered() const {
+    cfg::Config c;
+    std::snprintf(c.data_dir, sizeof c.data_dir, "%s/DATA/", dir_.path.c_str());
+    const dos::Result<std::vector<threads::Delivered>> got = threads::remembered(c, std::time(nullptr));
+    EXPECT_TRUE(got) << got.status().reason();
+    return got ? *got : std::vector<threads::Delivered>{};
+  }
+  std::vector<std::string> remembered_ids() const {
+    std::vector<std::string> ids;
+    for (const threads::Delivered& d : remembered()) ids.push_back(d.message_id);
+    return ids;
+  }
 
   test::TempDir dir_;
 };
