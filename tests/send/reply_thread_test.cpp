@@ -157,5 +157,19 @@ TEST_F(SendBoard, Run_ThreadsFromTheRememberedMailsFullOrCut) {
                                                                                        "@example.org>"}));
 }
 
+// A THREADS.PTK that cannot be read is told, and the mail goes all the
+// same, without the mail it answers.
+TEST_F(SendBoard, Run_RememberedMailsThatCannotBeReadAreToldAndTheMailGoes) {
+  std::filesystem::create_directory(dir_ / "DATA/THREADS.PTK");
+  outbound(email("PAT@EXAMPLE.ORG", "RE: Question", "Yes.\r\n", 2));
+  const test::Outcome o = run();
+  EXPECT_EQ(o.status, 74);
+  EXPECT_EQ(o.err, "ptk-send: cannot read THREADS.PTK in the data directory DATA\\: Is a directory; answers go "
+                   "without the mail they answer\n");
+  const std::vector<Kept> k = kept();
+  ASSERT_EQ(k.size(), 1u);
+  EXPECT_EQ(read_back(k[0].bytes).in_reply_to, "");
+}
+
 }  // namespace
 }  // namespace send_test
