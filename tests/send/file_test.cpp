@@ -114,8 +114,8 @@ TEST_F(SendBoard, Run_CompressedFileKeptWhole) {
 // meanwhile the network software wrote a new S32767.NET.  The next run
 // sends the rest of the work file, then the new file.
 TEST_F(SendBoard, Run_TakesUpTheWorkFileFirst) {
-  test::spit(net("S32767.SND"), marked(email("A@EXAMPLE.ORG", "T", "Sent before the kill\r\n")) +
-                                    email("B@EXAMPLE.ORG", "T", "Left\r\n"));
+  packet_file(net("S32767.SND"), marked(email("A@EXAMPLE.ORG", "T", "Sent before the kill\r\n")) +
+                                     email("B@EXAMPLE.ORG", "T", "Left\r\n"));
   outbound(email("C@EXAMPLE.ORG", "T", "New\r\n"));
   const test::Outcome o = run();
   EXPECT_EQ(o.status, 0) << o.err;
@@ -132,7 +132,7 @@ TEST_F(SendBoard, Run_FileBeingWrittenIsLeft) {
   const test::Outcome o = run();
   ::close(writer);
   EXPECT_EQ(o.status, 0) << o.err;
-  EXPECT_NE(o.out.find("S32767.NET is being written"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("S32767.NET in NET\\ is being written"), std::string::npos) << o.out;
   EXPECT_TRUE(kept().empty());
   EXPECT_EQ(test::slurp(net("S32767.NET")), file);
   EXPECT_EQ(run().status, 0);
@@ -145,11 +145,19 @@ TEST_F(SendBoard, Check_ShowsAndChangesNothing) {
   outbound(file.substr(0, file.size() - 2));
   const test::Outcome o = run({"--check"});
   EXPECT_EQ(o.status, 65);
-  EXPECT_NE(o.out.find("would send the mail of user 2 from night.owl@bbs.example.org to a@example.org"), std::string::npos)
+  // Each directory it looks in, with the node it takes, and each mail's From, To and Date.
+  EXPECT_NE(o.out.find("the mail domain: bbs.example.org; the board's clock in the host's local zone\n"),
+            std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("WWIVNET\\ (WWIVnet, node 7): no S32767.NET\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("NET\\ (FILEnet, node 1): S32767.NET, "), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("would send the mail of user 2 to a@example.org: From: Night Owl <night.owl@bbs.example.org>, "
+                       "To: a@example.org, Date: Tue, 24 Dec 2024 00:26:40 +0000\n"),
+            std::string::npos)
       << o.out;
   EXPECT_NE(o.out.find("would keep a packet of type 26 in S32767.KEEP"), std::string::npos) << o.out;
   EXPECT_NE(o.out.find("would not send the mail of user 2 to BAD"), std::string::npos) << o.out;
   EXPECT_NE(o.err.find("would keep " + std::to_string(last.size() - 2) + " bytes of a packet cut short"), std::string::npos) << o.err;
+  EXPECT_TRUE(o.out.ends_with("a run would exit with status 65\n")) << o.out;
   EXPECT_TRUE(kept().empty());
   EXPECT_EQ(test::names_in(dir_ / "NET"), std::vector<std::string>{"S32767.NET"});
   EXPECT_EQ(test::slurp(net("S32767.NET")), file.substr(0, file.size() - 2));

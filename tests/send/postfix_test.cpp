@@ -115,7 +115,7 @@ TEST_F(PostfixRoundTrip, Sendmail_DeliversAndTheAnswerComesHome) {
   const ReadBack first = read_back(mails[0]);
   EXPECT_EQ(header_line(mails[0], "Return-Path"), "Return-Path: <night.owl@bbs.example.org>");
   EXPECT_EQ(first.from_address, "night.owl@bbs.example.org");
-  EXPECT_EQ(first.from_name, "NIGHT OWL");
+  EXPECT_EQ(first.from_name, "Night Owl");
   EXPECT_EQ(first.to, "pat@example.org");
   EXPECT_EQ(first.subject, "Question");
   EXPECT_EQ(first.date, "Tue, 24 Dec 2024 00:26:40 +0000");

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "tests/send/send_fixture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -12,7 +15,9 @@ namespace {
 
 std::string text_of(const char* s) { return s != nullptr ? s : ""; }
 
-// A NETWORKS.DAT record: type, name, directory, node.
+// A NETWORKS.DAT record as WWIV writes it (net_networks_rec_disk of WWIV
+// 5's sdk/net/legacy_net.h, packed): type (1 byte), name[16], dir[69],
+// sysnum (16 bits, low byte first), 12 bytes of padding.
 std::string network_record(int type, const std::string& name, const std::string& dir, std::uint16_t node) {
   std::string r(100, '\0');
   r[0] = static_cast<char>(type);
@@ -25,6 +30,11 @@ std::string network_record(int type, const std::string& name, const std::string&
 
 }  // namespace
 
+void set_written(const std::string& path, std::int64_t written) {
+  const timespec times[2] = {{static_cast<time_t>(written), 0}, {static_cast<time_t>(written), 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
 void SendBoard::SetUp() {
   board::make_dir(dir_ / "NETMAIL");
   board::make_dir(dir_ / "DATA");
@@ -35,7 +45,8 @@ void SendBoard::SetUp() {
   test::spit(dir_ / "DATA/USER.LST",
              board::user_lst({{"SYSOP", "PAT"}, {"NIGHT OWL", "ROBIN"}, {"\x8eRGER", "KIM"}, {"A+B", "LEE"}}, 1024));
   test::spit(dir_ / "DATA/NETWORKS.DAT",
-             network_record(0, "WWIVNET", "WWIVNET\\", 7) + network_record(2, "INTERNET", "NET\\", 1));
+             network_record(0, "WWIVnet", "WWIVNET\\", 7) + network_record(0, "FILEnet", "NET\\", 1));
+  board::make_dir(dir_ / "WWIVNET");
   const std::string script = "#!/bin/sh\n"
                              "f=" + dir_.path + "/outbox/$(date +%s%N).$$\n"
                              "printf '%s\\n' \"$@\" > \"$f.args\"\n"
@@ -55,6 +66,7 @@ void SendBoard::sendmail_status(int status, const std::string& words) {
 test::Child SendBoard::child(std::vector<std::string> args) const {
   test::Child c{dir_.path};
   c.args = {"--domain", kDomain, "--sendmail", sendmail()};
+  c.env.push_back("TZ=UTC");
   c.args.insert(c.args.end(), args.begin(), args.end());
   return c;
 }
