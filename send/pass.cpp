@@ -140,7 +140,7 @@ Pass::Next Pass::hand_over(const Packet& p, const std::string& from, const std::
   const dos::Result<dos::ProgramEnd> end = dos::run_program(
       {o_.sendmail, "-oi", "-f", from, "--", to}, bytes, std::chrono::seconds(o_.sendmail_timeout));
   if (!end) {
-    r_.problem(kTryLater, "cannot run " + o_.sendmail + ": " + end.status().reason() + "; the mail waits for the next run");
+    r_.problem(kTryLater, "cannot run " + o_.sendmail + ": " + end.status().reason() + "; it and the rest wait for the next run");
     return Next::stop;
   }
   const SendmailAnswer a = answer_of(*end, o_.sendmail_timeout);

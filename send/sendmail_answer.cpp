@@ -20,13 +20,13 @@ std::string first_line(const std::string& said) {
 
 SendmailAnswer answer_of(const dos::ProgramEnd& end, long limit_s) {
   if (end.timed_out)
-    return {Verdict::later, "it had not finished after " + std::to_string(limit_s) +
+    return {Verdict::later, "had not finished after " + std::to_string(limit_s) +
                                 " seconds and was stopped, with every program it started"};
   if (end.signal != 0)
-    return {Verdict::later, "it was killed by signal " + std::to_string(end.signal) + " (" + strsignal(end.signal) + ")"};
+    return {Verdict::later, "was killed by signal " + std::to_string(end.signal) + " (" + strsignal(end.signal) + ")"};
   if (end.status == 0) return {Verdict::sent, {}};
   if (end.status == kTempFail || end.status == kOsError)
-    return {Verdict::later, "it asks to try again later, exit status " + std::to_string(end.status) + " (" +
+    return {Verdict::later, "asked to try again later, exit status " + std::to_string(end.status) + " (" +
                                 first_line(end.said) + ")"};
   return {Verdict::refused, "the mail server refused it (exit status " + std::to_string(end.status) + ")"};
 }

@@ -22,7 +22,7 @@ constexpr int kOsError = 71, kTempFail = 75;
 
 struct SendmailAnswer {
   enum class Verdict { sent, later, refused } verdict = Verdict::sent;
-  std::string why;  // for later and refused: what happened, in words for a line
+  std::string why;  // for later: what the sendmail did ("was killed by signal 9 (Killed)"); for refused: why
 };
 
 // What `end` means; `limit_s` is the time limit it was given, in seconds.

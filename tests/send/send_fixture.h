@@ -25,6 +25,11 @@ inline const std::string kDomain = "bbs.example.org";
 // clock showed BoardClock{}, the host's zone (and so the board's) UTC.
 inline const std::int64_t kFileTime = clock_as_utc(BoardClock{}) + 60;
 
+// A NETWORKS.DAT record as WWIV writes it (net_networks_rec_disk of WWIV
+// 5's sdk/net/legacy_net.h, packed): type (1 byte), name[16], dir[69],
+// sysnum (16 bits, low byte first), 12 bytes of padding.
+std::string network_record(int type, const std::string& name, const std::string& dir, std::uint16_t node);
+
 // Gives the file at `path` the modification time `written` (Unix seconds).
 void set_written(const std::string& path, std::int64_t written);
 
@@ -32,6 +37,7 @@ void set_written(const std::string& path, std::int64_t written);
 struct Kept {
   std::vector<std::string> args;  // after the program's name
   std::string bytes;
+  std::string signals;  // its SigIgn: and SigBlk: lines of /proc/PID/status, as it started
 };
 
 // A mail read back by GMime.
@@ -60,6 +66,10 @@ class SendBoard : public ::testing::Test {
   // The stand-in ends with `status`, saying `words` on standard error when
   // it is not 0.
   void sendmail_status(int status, const std::string& words = "5.1.1 mailbox unavailable");
+  // The stand-in, having kept the mail, does `what`: "SIGKILL" (or another
+  // signal) to itself, "hang" (waits for ever for a child, whose pid it
+  // writes into the file hung), or an exit status.
+  void sendmail_does(const std::string& what, const std::string& words = "4.3.0 try later");
   std::string sendmail() const { return dir_ / "sendmail"; }
   test::Child child(std::vector<std::string> args = {}) const;
   test::Outcome run(std::vector<std::string> args = {}) const { return test::run_program(kSend, child(std::move(args))); }
