@@ -62,9 +62,9 @@ Tally& Tally::operator+=(const Tally& t) {
 
 void summary(const Tally& t, Report& r, bool checking) {
   if (t.sent + t.not_sent + t.kept + t.foreign + t.elsewhere == 0) return;
-  std::string line = (checking ? "a run would count: " : "") + std::to_string(t.sent) + " sent, " + std::to_string(t.not_sent) + " not sent (the users told), " +
-                     std::to_string(t.kept) + " of other types kept, " + std::to_string(t.foreign) +
-                     " not from this board's users kept";
+  std::string line = (checking ? "a run would count: " : "") + std::to_string(t.sent) + " sent, " +
+                     std::to_string(t.not_sent) + " not sent (the users told), " + std::to_string(t.kept) +
+                     " of other types kept, " + std::to_string(t.foreign) + " not from this board's users kept";
   if (t.elsewhere != 0) line += ", " + std::to_string(t.elsewhere) + " for other nodes kept";
   r.lines.push_back(line);
 }

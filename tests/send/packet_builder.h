@@ -38,23 +38,6 @@ struct BoardClock {
   int year = 2024, month = 12, day = 24, hour = 0, minute = 26, second = 40;
 };
 
-// asctime's text for the clock, without its newline.
-inline std::string asctime_line(const BoardClock& c) {
-  std::tm t{};
-  t.tm_year = c.year - 1900;
-  t.tm_mon = c.month - 1;
-  t.tm_mday = c.day;
-  t.tm_hour = c.hour;
-  t.tm_min = c.minute;
-  t.tm_sec = c.second;
-  const std::time_t as_utc = ::timegm(&t);  // for the weekday
-  std::tm shown{};
-  ::gmtime_r(&as_utc, &shown);
-  char line[32];
-  std::strftime(line, sizeof line, "%a %b %e %H:%M:%S %Y", &shown);
-  return line;
-}
-
 // The clock as seconds since 1970 when it is read as UTC.
 inline std::int64_t clock_as_utc(const BoardClock& c) {
   std::tm t{};
@@ -65,6 +48,16 @@ inline std::int64_t clock_as_utc(const BoardClock& c) {
   t.tm_min = c.minute;
   t.tm_sec = c.second;
   return ::timegm(&t);
+}
+
+// asctime's text for the clock, without its newline.
+inline std::string asctime_line(const BoardClock& c) {
+  const std::time_t as_utc = static_cast<std::time_t>(clock_as_utc(c));
+  std::tm shown{};
+  ::gmtime_r(&as_utc, &shown);  // for the weekday
+  char line[32];
+  std::strftime(line, sizeof line, "%a %b %e %H:%M:%S %Y", &shown);
+  return line;
 }
 
 // The clock of a board in UTC at `utc` (seconds since 1970).

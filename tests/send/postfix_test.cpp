@@ -52,6 +52,17 @@ std::string header_line(const std::string& mail, const std::string& name) {
   return lines.substr(at + 1, lines.find('\n', at + 1) - at - 1);
 }
 
+// main.cf's lines that deliver example.org into the Maildir BASE/pat/ as
+// nobody.
+std::string outside_mailbox(const std::string& base, const passwd& nobody) {
+  return "virtual_mailbox_domains = example.org\n"
+         "virtual_mailbox_base = " + base + "\n"
+         "virtual_mailbox_maps = inline:{ pat@example.org=pat/ }\n"
+         "virtual_uid_maps = static:" + std::to_string(nobody.pw_uid) + "\n"
+         "virtual_gid_maps = static:" + std::to_string(nobody.pw_gid) + "\n"
+         "virtual_minimum_uid = 1\n";
+}
+
 class PostfixRoundTrip : public SendBoard {
  protected:
   void SetUp() override {
@@ -83,13 +94,7 @@ class PostfixRoundTrip : public SendBoard {
     const std::string main_cf =
         test::in_place_of(test::doc_block(page, "postfix main.cf for a new Postfix"),
                           {{"/var/log/postfix.log", postfix_->log_file()}}) +
-        test::doc_block(page, "postfix main.cf") +
-        "virtual_mailbox_domains = example.org\n"
-        "virtual_mailbox_base = " + dir_ / "mail" + "\n"
-        "virtual_mailbox_maps = inline:{ pat@example.org=pat/ }\n"
-        "virtual_uid_maps = static:" + std::to_string(nobody.pw_uid) + "\n"
-        "virtual_gid_maps = static:" + std::to_string(nobody.pw_gid) + "\n"
-        "virtual_minimum_uid = 1\n";
+        test::doc_block(page, "postfix main.cf") + outside_mailbox(dir_ / "mail", nobody);
     const std::string commands = test::in_place_of(test::doc_block(page, "postfix start"),
                                                    {{"postfix ", "postfix -c " + postfix_->conf() + " "}});
     ASSERT_TRUE(postfix_->start(main_cf, master_cf, commands));
@@ -196,13 +201,8 @@ class MsmtpToProvider : public SendBoard {
         "smtpd_sasl_auth_enable = yes\n"
         "smtpd_sasl_type = dovecot\n"
         "smtpd_sasl_path = " + dovecot_->auth_socket() + "\n"
-        "smtpd_relay_restrictions = permit_sasl_authenticated, reject\n"
-        "virtual_mailbox_domains = example.org\n"
-        "virtual_mailbox_base = " + dir_ / "mail" + "\n"
-        "virtual_mailbox_maps = inline:{ pat@example.org=pat/ }\n"
-        "virtual_uid_maps = static:" + std::to_string(nobody.pw_uid) + "\n"
-        "virtual_gid_maps = static:" + std::to_string(nobody.pw_gid) + "\n"
-        "virtual_minimum_uid = 1\n";
+        "smtpd_relay_restrictions = permit_sasl_authenticated, reject\n" +
+        outside_mailbox(dir_ / "mail", nobody);
     ASSERT_TRUE(postfix_->start(main_cf, test::slurp(kDebianMasterCf)));
   }
 
