@@ -16,8 +16,9 @@ namespace send {
 // Who the board is.
 struct Board {
   std::string domain;
-  std::uint16_t node = 0;     // this board's node
+  std::uint16_t node = 0;     // this board's node in the network the packet came through
   std::uint16_t gateway = 0;  // the gateway node the packets go to
+  std::string zone;           // the time zone of its clock; empty: the host's local zone
 };
 
 struct PacketMail {
@@ -25,9 +26,12 @@ struct PacketMail {
   bool addressed = false;    // its to-address is one mailbox
   Outgoing mail;             // when addressed
   std::string bytes;         // the mail as the mail server gets it, when addressed
+  std::string time_doubt;    // why its Date is its file's time, or empty
 };
 
-// The mail of packet `p` (its bytes `packet`) from `from`.
-PacketMail packet_mail(const Packet& p, std::string_view packet, const Sender& from, const Board& board);
+// The mail of packet `p` (its bytes `packet`) from `from`, its file last
+// written at `file_time` (Unix seconds, 0 when not known).
+PacketMail packet_mail(const Packet& p, std::string_view packet, const Sender& from, const Board& board,
+                       std::int64_t file_time);
 
 }  // namespace send
