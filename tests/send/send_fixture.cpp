@@ -50,7 +50,10 @@ void SendBoard::SetUp() {
   const std::string script = "#!/bin/sh\n"
                              "f=" + dir_.path + "/outbox/$(date +%s%N).$$\n"
                              "printf '%s\\n' \"$@\" > \"$f.args\"\n"
-                             "grep -E '^Sig(Ign|Blk):' /proc/$$/status > \"$f.signals\"\n"
+                             // Read by the shell itself: a child's look would catch the
+                             // shell in the moment it blocks every signal to wait for it.
+                             "while IFS= read -r l; do case \"$l\" in SigIgn:*|SigBlk:*) printf '%s\\n' \"$l\" ;; esac;"
+                             " done < /proc/$$/status > \"$f.signals\"\n"
                              "cat > \"$f.tmp\" && mv \"$f.tmp\" \"$f.mail\"\n"
                              "status=$(cat " + dir_.path + "/status 2>/dev/null || echo 0)\n"
                              "case \"$status\" in\n"
