@@ -80,8 +80,9 @@ void check_mail(const send::Packet& p, std::string_view bytes) {
   for (const char c : *to)
     FUZZ_CHECK(c > 32 && c < 127 && !(c >= 'A' && c <= 'Z') && c != ',', "a recipient's character: " + fuzz::show(*to));
 
-  const send::Board board{"bbs.example.org", 1, 32767};
+  const send::Board board{"bbs.example.org", 1, 32767, "UTC"};
   const send::Sender from{"NIGHT OWL", "night.owl@bbs.example.org"};
+  constexpr std::int64_t kWritten = 1735000000;
   // A mail remembered from that address to that user, with the title's
   // subject: an answer to it (a title with a reply prefix) threads with it.
   threads::Delivered parent;
@@ -92,10 +93,13 @@ void check_mail(const send::Packet& p, std::string_view bytes) {
   parent.message_id = "parent@example.org";
   parent.references = {"first@example.org"};
   const std::vector<threads::Delivered> remembered = {parent};
-  const send::PacketMail pm = send::packet_mail(p, bytes, from, board, remembered);
+  const send::PacketMail pm = send::packet_mail(p, bytes, from, board, kWritten, remembered);
   FUZZ_CHECK(pm.addressed, "a recipient that makes no mail");
-  FUZZ_CHECK_EQ(send::packet_mail(p, bytes, from, board, remembered).bytes, pm.bytes,
+  FUZZ_CHECK_EQ(send::packet_mail(p, bytes, from, board, kWritten, remembered).bytes, pm.bytes,
                 "the same packet makes another mail");
+  // Its Date is never after its file was written, nor years before.
+  FUZZ_CHECK(pm.mail.date <= kWritten + 15 * 60 && pm.mail.date >= kWritten - 400LL * 24 * 3600,
+             "a Date out of its file's bounds: " + std::to_string(pm.mail.date));
 
   GMimeStream* stream = g_mime_stream_mem_new_with_buffer(pm.bytes.data(), pm.bytes.size());
   GMimeParser* parser = g_mime_parser_new_with_stream(stream);

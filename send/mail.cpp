@@ -124,9 +124,13 @@ std::string write_mail(const Outgoing& m) {
     GMimeHeader* subject = g_mime_header_list_get_header(g_mime_object_get_header_list(top), "Subject");
     g_mime_header_set_raw_value(subject, encoded_title(m.subject).c_str());
   }
-  GDateTime* date = g_date_time_new_from_unix_utc(static_cast<gint64>(m.date));
+  GDateTime* utc = g_date_time_new_from_unix_utc(static_cast<gint64>(m.date));
+  GTimeZone* zone = g_time_zone_new_offset(m.date_offset);
+  GDateTime* date = g_date_time_to_timezone(utc, zone);
   g_mime_message_set_date(message.get(), date);
   g_date_time_unref(date);
+  g_time_zone_unref(zone);
+  g_date_time_unref(utc);
   g_mime_object_set_header(top, "Message-ID", ("<" + m.message_id + ">").c_str(), nullptr);
   // RFC 5322 3.6.4: In-Reply-To the mail answered, References its
   // thread, that mail last.

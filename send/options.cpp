@@ -12,7 +12,8 @@ namespace send {
 
 const char kUsageText[] =
     "Usage: ptk-send [--board DIR] [--drive X=DIR]... [--net DIR] [--node N]\n"
-    "                [--board-node N] [--domain NAME] [--sendmail PROGRAM] [--check]\n"
+    "                [--board-node N] [--domain NAME] [--zone ZONE] [--sendmail PROGRAM]\n"
+    "                [--sendmail-timeout SECONDS] [--check]\n"
     "\n"
     "Hands the Internet mail the board's users wrote (the packets in the gateway\n"
     "node's S<node>.NET) to the mail server, one mail a packet, and tells a user\n"
@@ -21,12 +22,17 @@ const char kUsageText[] =
     "  --board DIR         the board directory, which holds PTK.CFG (default: here)\n"
     "  --drive X=DIR       drive X: of the board's paths is host directory DIR\n"
     "                      (else the environment variable PTK_DRIVE_X)\n"
-    "  --net DIR           the network directory (default: the Internet network's\n"
-    "                      in NETWORKS.DAT, else the data directory)\n"
+    "  --net DIR           the network directory (default: every network's in\n"
+    "                      NETWORKS.DAT that holds S<node>.NET, else the data\n"
+    "                      directory)\n"
     "  --node N            the gateway node (default 32767)\n"
     "  --board-node N      this board's node (default: from NETWORKS.DAT)\n"
     "  --domain NAME       the board's mail domain (default: /etc/mailname)\n"
+    "  --zone ZONE         the time zone of the board's clock, as Europe/Berlin\n"
+    "                      (default: the host's local zone)\n"
     "  --sendmail PROGRAM  the mail server's sendmail (default /usr/sbin/sendmail)\n"
+    "  --sendmail-timeout SECONDS\n"
+    "                      the longest a sendmail may take for one mail (300)\n"
     "  --check             show what a run would send now, and change nothing\n"
     "  --help              this text\n"
     "  --version           the version\n"
@@ -46,6 +52,8 @@ enum LongOnly : int {
   kOptBoardNode,
   kOptDomain,
   kOptSendmail,
+  kOptZone,
+  kOptSendmailTimeout,
   kOptCheck,
   kOptHelp,
   kOptVersion
@@ -59,6 +67,8 @@ const option kLongOptions[] = {
     {"board-node", required_argument, nullptr, kOptBoardNode},
     {"domain", required_argument, nullptr, kOptDomain},
     {"sendmail", required_argument, nullptr, kOptSendmail},
+    {"zone", required_argument, nullptr, kOptZone},
+    {"sendmail-timeout", required_argument, nullptr, kOptSendmailTimeout},
     {"check", no_argument, nullptr, kOptCheck},
     {"help", no_argument, nullptr, kOptHelp},
     {"version", no_argument, nullptr, kOptVersion},
@@ -80,6 +90,8 @@ std::string what_it_takes(int code) {
     case kOptBoardNode: return "a node number from 1 to 65534";
     case kOptDomain: return "NAME";
     case kOptSendmail: return "PROGRAM";
+    case kOptZone: return "ZONE";
+    case kOptSendmailTimeout: return "a number of seconds from 1 to 86400";
     default: return "DIR";
   }
 }
@@ -148,6 +160,18 @@ Options read_options(int argc, char** argv) {
         if (value.empty()) return refuse_value(code);
         o.sendmail = std::string(value);
         break;
+      case kOptZone:
+        if (value.empty()) return refuse_value(code);
+        o.zone = std::string(value);
+        break;
+      case kOptSendmailTimeout: {
+        long seconds = 0;
+        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+        if (ec != std::errc() || end != value.data() + value.size() || seconds < 1 || seconds > 86400)
+          return refuse_value(code);
+        o.sendmail_timeout = seconds;
+        break;
+      }
       case ':':
         return refuse_value(optopt);
       default:

@@ -44,10 +44,15 @@ int main(int argc, char** argv) {
   g_mime_init();
   const send::Report report = send::run(o);
   for (const std::string& line : report.lines) std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
+  const bool out_written = std::fflush(stdout) == 0 && !std::ferror(stdout);
   for (const std::string& line : report.problems) std::fprintf(stderr, "ptk-send: %s\n", line.c_str());
+  const bool err_written = std::fflush(stderr) == 0 && !std::ferror(stderr);
   g_mime_shutdown();
+  int status = report.status;
   // A warning is a problem told: it shows in the exit status too.
-  if (report.status == send::kDone && !warnings.empty()) return send::kIoError;
-  return report.status;
+  if (status == send::kDone && !warnings.empty()) status = send::kIoError;
+  // So do lines that could not all be written (a full log): what the run
+  // did is not all told.
+  if (!out_written || !err_written) status = send::graver(status, send::kIoError);
+  return status;
 }

@@ -22,8 +22,12 @@ int gravity(int status) {
 
 }  // namespace
 
+int graver(int a, int b) { return gravity(b) > gravity(a) ? b : a; }
+
+void Report::raise(int why) { status = graver(status, why); }
+
 void Report::problem(int why, std::string line) {
-  if (gravity(why) > gravity(status)) status = why;
+  raise(why);
   problems.push_back(std::move(line));
 }
 

@@ -18,6 +18,12 @@ struct Report {
   // A problem, and the status it calls for where that is graver than the
   // one so far (configuration, then I/O, then try later, then data).
   void problem(int why, std::string line);
+  // The status `why` calls for, where graver, with no line (--check's
+  // "would not send", already on standard output).
+  void raise(int why);
 };
+
+// The graver of two exit statuses.
+int graver(int a, int b);
 
 }  // namespace send

@@ -5,7 +5,11 @@
 // example.org, with the headers ptk-send wrote.  Then the round trip: the
 // answer, sent to the From: address through the same Postfix, reaches
 // ptk-receive by its pipe transport, and PTK tosses it to the user who
-// wrote the mail, by alias and by user number alike.
+// wrote the mail, by alias and by user number alike.  And a sysop without
+// a mail server: msmtp as ptk-send's sendmail, set up by the lines
+// docs/sending.md gives, hands the mail to a provider (a Postfix of the
+// test's own again, submission with STARTTLS and a password a dovecot of
+// its own checks), which delivers it from the user's address.
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,8 +19,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 
 #include "tests/receive/doc_lines.h"
+#include "tests/receive/private_dovecot.h"
 #include "tests/receive/private_postfix.h"
 #include "tests/send/send_fixture.h"
 #include "tools/board_maker.h"
@@ -45,6 +51,17 @@ std::string header_line(const std::string& mail, const std::string& name) {
   const std::size_t at = lines.find("\n" + name + ": ");
   if (at == std::string::npos) return {};
   return lines.substr(at + 1, lines.find('\n', at + 1) - at - 1);
+}
+
+// main.cf's lines that deliver example.org into the Maildir BASE/pat/ as
+// nobody.
+std::string outside_mailbox(const std::string& base, const passwd& nobody) {
+  return "virtual_mailbox_domains = example.org\n"
+         "virtual_mailbox_base = " + base + "\n"
+         "virtual_mailbox_maps = inline:{ pat@example.org=pat/ }\n"
+         "virtual_uid_maps = static:" + std::to_string(nobody.pw_uid) + "\n"
+         "virtual_gid_maps = static:" + std::to_string(nobody.pw_gid) + "\n"
+         "virtual_minimum_uid = 1\n";
 }
 
 class PostfixRoundTrip : public SendBoard {
@@ -78,13 +95,7 @@ class PostfixRoundTrip : public SendBoard {
     const std::string main_cf =
         test::in_place_of(test::doc_block(page, "postfix main.cf for a new Postfix"),
                           {{"/var/log/postfix.log", postfix_->log_file()}}) +
-        test::doc_block(page, "postfix main.cf") +
-        "virtual_mailbox_domains = example.org\n"
-        "virtual_mailbox_base = " + dir_ / "mail" + "\n"
-        "virtual_mailbox_maps = inline:{ pat@example.org=pat/ }\n"
-        "virtual_uid_maps = static:" + std::to_string(nobody.pw_uid) + "\n"
-        "virtual_gid_maps = static:" + std::to_string(nobody.pw_gid) + "\n"
-        "virtual_minimum_uid = 1\n";
+        test::doc_block(page, "postfix main.cf") + outside_mailbox(dir_ / "mail", nobody);
     const std::string commands =
         test::in_place_of(test::doc_block(page, "postfix aliases for a new Postfix"),
                           {{"newaliases", "newaliases -C " + postfix_->conf()}}) +
@@ -119,7 +130,7 @@ TEST_F(PostfixRoundTrip, Sendmail_DeliversAndTheAnswerComesHome) {
   const ReadBack first = read_back(mails[0]);
   EXPECT_EQ(header_line(mails[0], "Return-Path"), "Return-Path: <night.owl@bbs.example.org>");
   EXPECT_EQ(first.from_address, "night.owl@bbs.example.org");
-  EXPECT_EQ(first.from_name, "NIGHT OWL");
+  EXPECT_EQ(first.from_name, "Night Owl");
   EXPECT_EQ(first.to, "pat@example.org");
   EXPECT_EQ(first.subject, "Question");
   EXPECT_EQ(first.date, "Tue, 24 Dec 2024 00:26:40 +0000");
@@ -227,6 +238,95 @@ TEST_F(PostfixRoundTrip, Reply_ThreadsWithTheMailItAnswers) {
   const std::string dat = test::slurp(dir_ / "DATA/INTERNET.DAT");
   EXPECT_NE(dat.find("\x03" "0\r\r\nFrom: Pat <pat@example.org>\r\r\n"), std::string::npos) << test::show(dat);
   EXPECT_NE(dat.find("Good. When?"), std::string::npos);
+}
+
+// The provider of a sysop without a mail server: a Postfix that takes mail
+// only over TLS (STARTTLS) from a client that gave the account's password
+// (checked by a dovecot's auth service), and delivers example.org into the
+// Maildir mail/pat/.
+class MsmtpToProvider : public SendBoard {
+ protected:
+  void SetUp() override {
+    if (const std::string why = test::PrivatePostfix::unavailable(); !why.empty()) GTEST_SKIP() << why;
+    if (const std::string why = test::PrivateDovecot::unavailable(); !why.empty()) GTEST_SKIP() << why;
+    if (!test::exists(kDebianMasterCf)) GTEST_SKIP() << "no " << kDebianMasterCf << ": this is no Debian's Postfix";
+    if (test::find_program("msmtp").empty()) GTEST_SKIP() << "msmtp is not installed here; CI installs it";
+    if (::getpwnam("nobody") == nullptr) GTEST_SKIP() << "there is no user nobody for the deliveries to run as";
+    SendBoard::SetUp();
+  }
+
+  void start() {
+    const passwd nobody = *::getpwnam("nobody");
+    ASSERT_EQ(::chmod(dir_.path.c_str(), 0755), 0);
+    board::make_dir(dir_ / "dovecot");
+    dovecot_.emplace(dir_ / "dovecot");
+    ASSERT_TRUE(dovecot_->start());
+    board::make_dir(dir_ / "mail");
+    give_to(dir_ / "mail", nobody);
+    postfix_.emplace(dir_ / "postfix");
+    const std::string main_cf =
+        "compatibility_level = 3.6\n"
+        "myhostname = mail.example.net\n"
+        "maillog_file = " + postfix_->log_file() + "\n"
+        "smtpd_tls_cert_file = " + dovecot_->certificate() + "\n"
+        "smtpd_tls_key_file = " + dovecot_->certificate_key() + "\n"
+        "smtpd_tls_security_level = encrypt\n"
+        "smtpd_tls_auth_only = yes\n"
+        "smtpd_tls_loglevel = 1\n"
+        "smtpd_sasl_auth_enable = yes\n"
+        "smtpd_sasl_type = dovecot\n"
+        "smtpd_sasl_path = " + dovecot_->auth_socket() + "\n"
+        "smtpd_relay_restrictions = permit_sasl_authenticated, reject\n" +
+        outside_mailbox(dir_ / "mail", nobody);
+    ASSERT_TRUE(postfix_->start(main_cf, test::slurp(kDebianMasterCf)));
+  }
+
+  std::optional<test::PrivateDovecot> dovecot_;
+  std::optional<test::PrivatePostfix> postfix_;
+};
+
+TEST_F(MsmtpToProvider, Msmtp_TheDocsLinesCarryTheMailFromTheUsersAddress) {
+  start();
+  // The user bbs's home, with the page's ~/.msmtprc and password file.
+  const std::string home = dir_ / "home";
+  board::make_dir(home);
+  const std::string page = test::doc_page("sending.md");
+  test::spit(home + "/.msmtprc",
+             test::in_place_of(test::doc_block(page, "msmtprc"),
+                               {{"/etc/ssl/certs/ca-certificates.crt", dovecot_->certificate()},
+                                {"mail.example.net", "127.0.0.1"},
+                                {"587", std::to_string(postfix_->port())},
+                                {"/home/bbs/.msmtp-password", home + "/.msmtp-password"}}));
+  test::spit(home + "/.msmtp-password", std::string(test::PrivateDovecot::kPassword) + "\n");
+  for (const char* f : {"/.msmtprc", "/.msmtp-password"}) ASSERT_EQ(::chmod((home + f).c_str(), 0600), 0);
+  // PTK_SEND_OPTIONS=..., as the board's conf gives them.
+  const std::string conf = test::doc_block(page, "ptk-send through msmtp");
+  ASSERT_TRUE(conf.starts_with("PTK_SEND_OPTIONS=")) << conf;
+  std::istringstream words(conf.substr(conf.find('=') + 1));
+  test::Child c{dir_.path};
+  for (std::string w; words >> w;) c.args.push_back(w);
+  c.env = {"HOME=" + home, "TZ=UTC"};
+  c.deadline_ms = 60000;
+
+  outbound(email("PAT@EXAMPLE.ORG", "From the board", "Through the provider\r\n"));
+  const test::Outcome o = test::run_program(kSend, c);
+  ASSERT_EQ(o.status, 0) << o.out << o.err << "\nthe provider's log:\n" << postfix_->log();
+  EXPECT_NE(o.out.find("sent the mail of user 2 from night.owl@bbs.example.org to pat@example.org"), std::string::npos)
+      << o.out;
+  ASSERT_TRUE(postfix_->wait_until_empty(20000));
+  const std::vector<std::string> mails = maildir(dir_ / "mail/pat");
+  ASSERT_EQ(mails.size(), 1u) << postfix_->log();
+  EXPECT_EQ(header_line(mails[0], "Return-Path"), "Return-Path: <night.owl@bbs.example.org>");
+  const ReadBack r = read_back(mails[0]);
+  EXPECT_EQ(r.from_name, "Night Owl");
+  EXPECT_EQ(r.from_address, "night.owl@bbs.example.org");
+  EXPECT_EQ(r.subject, "From the board");
+  EXPECT_EQ(r.text, "Through the provider\n");
+  // Over TLS, with the account's password.
+  EXPECT_TRUE(postfix_->wait_for_log_line({"sasl_method=PLAIN", std::string("sasl_username=") + test::PrivateDovecot::kUser},
+                                          5000));
+  EXPECT_TRUE(postfix_->wait_for_log_line({"TLS connection established from localhost"}, 5000));
+  EXPECT_TRUE(test::names_in(dir_ / "NET").empty());
 }
 
 }  // namespace
