@@ -25,10 +25,10 @@ TEST_F(SendBoard, Sender_AccentedAliasAndAliasesThatFoldAlike) {
     std::uint16_t fromuser;
     std::string from_name, from_address;
   } cases[] = {
-      {2, "REN\xc3\x89 DUPONT", "rene.dupont@bbs.example.org"},
-      {3, "JOS\xc3\x89", "3@bbs.example.org"},  // JOSE's alias and KIM's real name fold alike
-      {4, "JOSE", "4@bbs.example.org"},
-      {5, "KIM", "kim@bbs.example.org"},
+      {2, "Ren\xc3\xa9 Dupont", "rene.dupont@bbs.example.org"},
+      {3, "Jos\xc3\xa9", "3@bbs.example.org"},  // JOSE's alias and KIM's real name fold alike
+      {4, "Jose", "4@bbs.example.org"},
+      {5, "Kim", "kim@bbs.example.org"},
   };
   std::string file;
   for (const Case& c : cases) file += email("PAT@EXAMPLE.ORG", "Hello", "Hi\r\n", c.fromuser);
