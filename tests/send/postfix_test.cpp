@@ -211,11 +211,18 @@ TEST_F(PostfixRoundTrip, Reply_ThreadsWithTheMailItAnswers) {
   ASSERT_NO_FATAL_FAILURE(pat_sends("From: Pat <pat@example.org>\nTo: night.owl@bbs.example.org\nSubject: Question\n"
                                     "Message-ID: <q1@example.org>\n\nAre you there?\n"));
   ASSERT_EQ(netmail().size(), 1u) << postfix_->log();
-  ASSERT_NO_FATAL_FAILURE(user_sends(email("PAT@EXAMPLE.ORG", "RE: Question", "Yes.\r\n", 2) +
-                                     email("PAT@EXAMPLE.ORG", "RE: Something else", "Hm.\r\n", 2)));
+  // The first answer as the board writes a reply: its text opens with the
+  // title answered, which is left out.
+  Email reply;
+  reply.to = "PAT@EXAMPLE.ORG";
+  reply.title = "RE: Question";
+  reply.answered = "Question";
+  reply.body = "Yes.\r\n";
+  ASSERT_NO_FATAL_FAILURE(user_sends(email_packet(reply, 2) + email("PAT@EXAMPLE.ORG", "RE: Something else", "Hm.\r\n", 2)));
   const ReadBack answer = at_pat("RE: Question");
   EXPECT_EQ(answer.in_reply_to, "<q1@example.org>");
   EXPECT_EQ(answer.references, "<q1@example.org>");
+  EXPECT_EQ(answer.text, "Yes.\n");
   const ReadBack unasked = at_pat("RE: Something else");
   EXPECT_EQ(unasked.in_reply_to, "");
   EXPECT_EQ(unasked.references, "");
