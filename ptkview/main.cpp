@@ -18,6 +18,7 @@
 
 #include "common/command_line.h"
 #include "platform/dos_path.h"
+#include "platform/text_mode.h"
 #include "ptkview/cp437.h"
 #include "ptkview/listing.h"
 #include "ptkview/record_reader.h"
@@ -60,7 +61,8 @@ constexpr char kHelp[] =
     "\n"
     "Exit status: 0 when every record is whole, 2 when a record is damaged or an\n"
     "option is unknown, 1 when the file cannot be read or the command line is\n"
-    "wrong otherwise.  The manual page is ptkview(1).\n";
+    "wrong otherwise; 0 too when there is no INTERNET.DAT yet, as no mail has been\n"
+    "delivered.  The manual page is ptkview(1).\n";
 
 constexpr cli::Program kProgram = {"ptkview", PTK_VERSION, kHelp};
 
@@ -92,6 +94,19 @@ std::string dat_in(const std::string& dir) {
     return 0;
   });
   return path;
+}
+
+// Whether a missing `path` is a board's INTERNET.DAT that no mail has
+// made yet: named so (in any case), in a directory that is there.
+bool no_mail_yet(const std::string& path) {
+  const std::size_t slash = path.find_last_of(kSeparator == '/' ? "/" : "/\\");
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string upper;
+  for (const char c : name) upper += dos::to_upper(c);
+  if (upper != "INTERNET.DAT") return false;
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+  struct stat st;
+  return ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 int list(int fd, const std::string& name, bool colour) {
@@ -184,6 +199,11 @@ int main(int argc, char** argv) {
   int fd;
   do fd = ::open(path.c_str(), kOpenFlags);
   while (fd < 0 && errno == EINTR);
+  if (fd < 0 && errno == ENOENT && no_mail_yet(path)) {
+    // The tosser makes INTERNET.DAT with its first record.
+    return emit(path + ": not there yet, so no mail has been delivered.\n") && std::fflush(stdout) == 0 ? kWhole
+                                                                                                       : kFailed;
+  }
   if (fd < 0) {
     std::fprintf(stderr, "ptkview: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
     return kFailed;

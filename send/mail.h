@@ -19,7 +19,7 @@ struct Outgoing {
   std::time_t date = 0;
   int date_offset = 0;       // the writer's zone then, seconds east of UTC
   std::string message_id;    // without its angle brackets
-  std::string references;    // "<id>" of the mail answered, or empty
+  std::string references;    // "<id> ..." of the thread, the mail answered last; or empty
   std::string body;          // UTF-8 format=flowed lines, each ending in LF
 };
 

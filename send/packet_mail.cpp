@@ -3,6 +3,7 @@
 
 #include "platform/charset.h"
 #include "send/mail_time.h"
+#include "send/reply_thread.h"
 #include "send/user_name.h"
 
 namespace send {
@@ -21,7 +22,7 @@ std::string utf8(std::string_view cp437) {
 }  // namespace
 
 PacketMail packet_mail(const Packet& p, std::string_view packet, const Sender& from, const Board& board,
-                       std::int64_t file_time) {
+                       std::int64_t file_time, const std::vector<threads::Delivered>& remembered) {
   PacketMail pm;
   pm.text = read_email_text(p.text);
   const std::optional<std::string> to = pm.text.has_address ? recipient(pm.text.to_address) : std::nullopt;
@@ -38,6 +39,7 @@ PacketMail packet_mail(const Packet& p, std::string_view packet, const Sender& f
   pm.time_doubt = when.doubt;
   m.message_id = message_id(board.domain, board.node, board.gateway, p.offset, packet);
   m.references = pm.text.references;
+  if (m.references.find('<') == std::string::npos) m.references = thread_of(remembered, p.header.fromuser, m.to, pm.text.title);
   m.body = utf8(pm.text.body);
   pm.bytes = write_mail(m);
   return pm;

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
+#include "common/thread_file.h"
 #include "send/addresses.h"
 #include "send/email_text.h"
 #include "send/mail.h"
@@ -30,8 +32,10 @@ struct PacketMail {
 };
 
 // The mail of packet `p` (its bytes `packet`) from `from`, its file last
-// written at `file_time` (Unix seconds, 0 when not known).
+// written at `file_time` (Unix seconds, 0 when not known).  It answers the
+// mail its ^D0RReferences: line names, else the one of `remembered` it is
+// an answer to (reply_thread.h), else none.
 PacketMail packet_mail(const Packet& p, std::string_view packet, const Sender& from, const Board& board,
-                       std::int64_t file_time);
+                       std::int64_t file_time, const std::vector<threads::Delivered>& remembered);
 
 }  // namespace send

@@ -193,7 +193,7 @@ Pass::Next Pass::packet(const Packet& p, std::string_view bytes) {
                                std::to_string(board_.node) + "): it is not sent");
     return keep(bytes, "the mail from " + who(h.fromuser, h.fromsys));
   }
-  const PacketMail pm = packet_mail(p, bytes, *from, board_, file_time_);
+  const PacketMail pm = packet_mail(p, bytes, *from, board_, file_time_, remembered_);
   // Forwarded by its own writer, it is that user's mail like any other.
   if (const std::optional<NamedUser> f = forwarded_by(pm.text.last_line); f && f->unum != h.fromuser)
     return forwarded(p, bytes, pm.text, *f);

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "common/thread_file.h"
 #include "send/bounce.h"
 #include "send/email_text.h"
 #include "send/packet.h"
@@ -30,9 +32,11 @@ void summary(const Tally& t, Report& r, bool checking = false);
 class Pass {
  public:
   // Through the packets of network directory `d`'s file, written last at
-  // `file_time` (Unix seconds, 0 when not known).
-  Pass(const Settings& s, const NetDir& d, const Options& o, Report& r, std::int64_t file_time)
-      : s_(s), d_(d), o_(o), r_(r), board_(s.board_in(d)), file_time_(file_time) {}
+  // `file_time` (Unix seconds, 0 when not known); an answer threads with
+  // the mail of `remembered` it answers.
+  Pass(const Settings& s, const NetDir& d, const Options& o, const std::vector<threads::Delivered>& remembered,
+       Report& r, std::int64_t file_time)
+      : s_(s), d_(d), o_(o), remembered_(remembered), r_(r), board_(s.board_in(d)), file_time_(file_time) {}
 
   // Each packet of `file` (the work file at `host`) up to `end` sent, kept
   // or told; false when the run is to stop.
@@ -55,6 +59,7 @@ class Pass {
   const Settings& s_;
   const NetDir& d_;
   const Options& o_;
+  const std::vector<threads::Delivered>& remembered_;
   Report& r_;
   const Board board_;
   const std::int64_t file_time_;

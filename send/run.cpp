@@ -1,6 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "send/run.h"
 
+#include <ctime>
+#include <optional>
+#include <vector>
+
+#include "common/thread_file.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/posix/in_place.h"
@@ -70,7 +75,26 @@ bool holds_mail(const NetDir& d, Report& r) {
   return *there;
 }
 
+// The mails ptk-receive remembered, which answers thread with: read once a
+// run, when the first outbound file is worked through.  None, and a line,
+// when THREADS.PTK cannot be read: the mail still goes.
+class Remembered {
+ public:
+  const std::vector<threads::Delivered>& mails(const Settings& s, Report& r) {
+    if (mails_) return *mails_;
+    dos::Result<std::vector<threads::Delivered>> read = threads::remembered(s.config, std::time(nullptr));
+    if (read) return mails_.emplace(std::move(*read));
+    r.problem(kIoError, std::string("cannot read ") + threads::kFileName + " in the data directory " + s.config.data_dir +
+                            ": " + read.status().reason() + "; answers go without the mail they answer");
+    return mails_.emplace();
+  }
+
+ private:
+  std::optional<std::vector<threads::Delivered>> mails_;
+};
+
 void check(const Settings& s, const Options& o, Report& r) {
+  Remembered remembered;
   r.lines.push_back("the mail domain: " + s.domain + "; the board's clock in " +
                     (s.zone.empty() ? std::string("the host's local zone") : s.zone));
   Tally total;
@@ -94,7 +118,7 @@ void check(const Settings& s, const Options& o, Report& r) {
     for (const Looked& f : *files) {
       r.lines.push_back(d.label() + ": " + f.name + ", " + std::to_string(f.bytes.size()) + " bytes");
       const std::optional<std::size_t> end = put_aside(d, Claimed{Claimed::State::claimed, {}, f.bytes, f.written}, true, r);
-      Pass pass(s, d, o, r, f.written);
+      Pass pass(s, d, o, remembered.mails(s, r), r, f.written);
       pass.packets({}, f.bytes, *end);
       total += pass.tally();
     }
@@ -109,7 +133,8 @@ enum class Claim { done, again, stop };
 
 // One claim of the outbound file of `d`, worked through: again when it was
 // sent whole and removed (the next claim takes what was written since).
-Claim send_once(const Settings& s, const NetDir& d, const Options& o, Report& r, Tally& total) {
+Claim send_once(const Settings& s, const NetDir& d, const Options& o, Remembered& remembered, Report& r,
+                Tally& total) {
   const dos::Result<Claimed> c = claim(d.files);
   if (!c) {
     r.problem(dos::no_room(c.status()) ? kTryLater : kIoError,
@@ -123,7 +148,7 @@ Claim send_once(const Settings& s, const NetDir& d, const Options& o, Report& r,
   }
   const std::optional<std::size_t> end = put_aside(d, *c, false, r);
   if (!end) return Claim::stop;
-  Pass pass(s, d, o, r, c->written);
+  Pass pass(s, d, o, remembered.mails(s, r), r, c->written);
   const bool whole = pass.packets(c->host, c->bytes, *end);
   total += pass.tally();
   if (!whole) return Claim::stop;
@@ -143,7 +168,7 @@ Claim send_once(const Settings& s, const NetDir& d, const Options& o, Report& r,
 
 // The work through network directory `d` under its lock; false when the
 // run is to stop.
-bool send_from(const Settings& s, const NetDir& d, const Options& o, Report& r, Tally& total) {
+bool send_from(const Settings& s, const NetDir& d, const Options& o, Remembered& remembered, Report& r, Tally& total) {
   const dos::Result<dos::Lock> lock = dos::lock_directory_of(d.files.work.c_str());
   if (!lock && dos::held_elsewhere(lock.status())) {
     r.lines.push_back("another ptk-send is at work in " + d.dir + "; this run leaves it to that one");
@@ -155,7 +180,7 @@ bool send_from(const Settings& s, const NetDir& d, const Options& o, Report& r, 
   }
   // A work file a killed run left, then the outbound file written since.
   for (int pass = 0; pass < 2; ++pass) {
-    const Claim c = send_once(s, d, o, r, total);
+    const Claim c = send_once(s, d, o, remembered, r, total);
     if (c == Claim::stop) return false;
     if (c == Claim::done) break;
   }
@@ -172,13 +197,14 @@ Report run(const Options& o) {
     check(*s, o, r);
     return r;
   }
+  Remembered remembered;
   Tally total;
   bool found = false;
   for (const NetDir& d : s->dirs) {
     if (!holds_mail(d, r)) continue;
     found = true;
     // A mail server that is to be tried later is so for every network.
-    if (!send_from(*s, d, o, r, total)) break;
+    if (!send_from(*s, d, o, remembered, r, total)) break;
   }
   if (!found && r.problems.empty()) r.lines.push_back(nowhere(*s));
   summary(total, r);

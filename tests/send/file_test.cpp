@@ -250,7 +250,9 @@ TEST_F(SendBoard, Sendmail_EndDecides) {
       const std::string dat = test::slurp(dir_ / "DATA/INTERNET.DAT");
       ASSERT_FALSE(dat.empty());
       EXPECT_EQ(dat[0], '\x03');
-      EXPECT_NE(dat.find("Your mail could not be sent."), std::string::npos);
+      // Its first line stands below the record's separator, not on it.
+      EXPECT_NE(dat.find(std::string(78, '-') + "\x03" "0\r\r\nYour mail could not be sent."), std::string::npos)
+          << test::show(dat.substr(0, 200));
       std::filesystem::remove(dir_ / "DATA/INTERNET.DAT");
     } else {
       // Nothing is marked, nobody told: the next run, with a working mail

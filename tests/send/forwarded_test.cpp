@@ -30,7 +30,7 @@ TEST_F(SendBoard, Forwarded_KeptAndTheForwarderTold) {
       {"by another user, the line without a node", "Forwarded to pat@example.org from Night Owl #2.", false, false, "2",
        "forwarded by user 2 is not sent"},
       {"by its own writer", "Forwarded to pat@example.org from \x8erger #3 @1.", false, true, "",
-       "sent the mail of user 3 from 3@bbs.example.org to pat@example.org"},
+       "sent the mail of user 3 from arger@bbs.example.org to pat@example.org"},
       {"by a user number the board does not have", "Forwarded to pat@example.org from Nobody #77 @1.", false, false, "",
        "a mail of user 3 @1 says it was forwarded by Nobody #77 @1, who is no user of this board: it is not sent"},
       {"by a name that is not that user's", "Forwarded to pat@example.org from Sysop #2 @1.", false, false, "",
@@ -38,7 +38,7 @@ TEST_F(SendBoard, Forwarded_KeptAndTheForwarderTold) {
       {"by a user of another node", "Forwarded to pat@example.org from Night Owl #2 @5.", false, false, "",
        "says it was forwarded by Night Owl #2 @5, who is no user of this board"},
       {"a forwarding line the user wrote, not the last", "Forwarded to x from Night Owl #2 @1.\r\nMy own words.", true,
-       true, "", "sent the mail of user 3 from 3@bbs.example.org"},
+       true, "", "sent the mail of user 3 from arger@bbs.example.org"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -59,7 +59,7 @@ TEST_F(SendBoard, Forwarded_KeptAndTheForwarderTold) {
     if (row.sent) {
       EXPECT_EQ(o.status, 0) << o.err;
       ASSERT_EQ(kept().size(), 1u);
-      EXPECT_EQ(read_back(kept()[0].bytes).from_address, "3@bbs.example.org");
+      EXPECT_EQ(read_back(kept()[0].bytes).from_address, "arger@bbs.example.org");
       EXPECT_FALSE(test::exists(net("S32767.KEEP")));
       continue;
     }

@@ -79,8 +79,8 @@ TEST_F(SendBoard, Mail_TableOfPackets) {
   const std::vector<Case> cases = {
       {"plain ASCII, upper-case address", email("SOMEONE@EXAMPLE.ORG", "Hello there", "Line one\r\nLine two\r\n"),
        "Night Owl", "night.owl@bbs.example.org", "someone@example.org", "Hello there", "Line one\nLine two\n", "7bit", ""},
-      {"CP437 in title, alias and body", email("KIM@EXAMPLE.DE", "Gr\x81\xe1" "e", "K\x84se und \x9b" "5\r\n", 3),
-       "\xc3\x84rger", "3@bbs.example.org", "kim@example.de", "Gr\xc3\xbc\xc3\x9f" "e", "K\xc3\xa4se und \xc2\xa2" "5\n",
+      {"CP437 in title, alias and body; the alias folded for the address",
+       email("KIM@EXAMPLE.DE", "Gr\x81\xe1" "e", "K\x84se und \x9b" "5\r\n", 3), "\xc3\x84rger", "arger@bbs.example.org", "kim@example.de", "Gr\xc3\xbc\xc3\x9f" "e", "K\xc3\xa4se und \xc2\xa2" "5\n",
        "quoted-printable", ""},
       {"a paragraph the editor wrapped",
        email("A@EXAMPLE.ORG", "Wrap", "This paragraph is \x01\r\nwrapped by the\x01\r\neditor.\r\nNext line\r\n"),
