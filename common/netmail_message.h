@@ -23,6 +23,12 @@ std::string pid_kludge(const char (&who)[N]) {
   return std::string("\x01PID: ") + who + "\r";
 }
 
+// What the text of every message of ours has right after its kludge line,
+// the 28 bytes the tosser skips: a line end of its own.  The tosser copies
+// the text right after its record's separator, which ends in no line
+// break, so that the first line of the text would run into it.
+inline constexpr char kAfterKludge[] = "\r";
+
 struct Netmail {
   std::string fromUser;  // CP437, cut to 35 bytes by compose_netmail
   std::string toUser;    // the user number in decimal

@@ -26,18 +26,24 @@ int gravity(int status) {
 
 }  // namespace
 
+int graver(int a, int b) { return gravity(b) > gravity(a) ? b : a; }
+
+void Report::raise(int why) { status = graver(status, why); }
+
 void Report::problem(int why, std::string line) {
-  if (gravity(why) > gravity(status)) status = why;
+  raise(why);
   problems.push_back(std::move(line));
 }
 
 void Report::note(std::string line) { problems.push_back(std::move(line)); }
 
-int tell(std::string_view name, const Report& r) {
+int tell(std::string_view name, const Report& r, std::optional<int> unwritten) {
   for (const std::string& line : r.lines) std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
+  const bool out_written = std::fflush(stdout) == 0 && !std::ferror(stdout);
   for (const std::string& line : r.problems)
     std::fprintf(stderr, "%.*s: %s\n", static_cast<int>(name.size()), name.data(), line.c_str());
+  const bool err_written = std::fflush(stderr) == 0 && !std::ferror(stderr);
+  if (unwritten && !(out_written && err_written)) return graver(r.status, *unwritten);
   return r.status;
 }
 

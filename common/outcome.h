@@ -8,6 +8,7 @@
 // status of its end follows the same rule, anything reported is 1.)
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,13 +25,24 @@ struct Report {
   // then try again later, then the rest.
   void problem(int why, std::string line);
 
+  // The status `why` calls for, where graver, with no line (ptk-send's
+  // --check "would not send", already on standard output).
+  void raise(int why);
+
   // A line for standard error that changes no status (a warning about mail
   // that was delivered all the same).
   void note(std::string line);
 };
 
+// The graver of two exit statuses, by the order above.
+int graver(int a, int b);
+
 // Tells `r` for the program `name` as above, standard output flushed
-// before the problems follow; its status.
-int tell(std::string_view name, const Report& r);
+// before the problems follow; its status.  Where the lines could not all be
+// written (a full log), what the run did is not all told, and the status is
+// raised to `unwritten` when that is given.  ptk-receive gives none: the
+// mail server reads its status, a mail delivered is delivered, and a
+// status of 74 would bounce it.
+int tell(std::string_view name, const Report& r, std::optional<int> unwritten = std::nullopt);
 
 }  // namespace outcome

@@ -15,6 +15,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/dos_stdout.h"
+#include "platform/text_mode.h"
 #include "ptkview/cp437.h"
 #include "ptkview/listing.h"
 #include "ptkview/record_reader.h"
@@ -48,7 +49,8 @@ constexpr char kHelp[] =
     "\n"
     "Exit status: 0 when every record is whole, 2 when a record is damaged or an\n"
     "option is unknown, 1 when the file cannot be read or the command line is\n"
-    "wrong otherwise.  The manual page is ptkview(1).\n";
+    "wrong otherwise; 0 too when there is no INTERNET.DAT yet, as no mail has been\n"
+    "delivered.  The manual page is ptkview(1).\n";
 
 constexpr cli::Program kProgram = {
     .name = "ptkview", .version = PTK_VERSION, .usage = kHelp, .manners = cli::Manners::viewer};
@@ -73,6 +75,19 @@ dos::Result<dos::File> open_dat_in(const std::string& dir, std::string& path) {
   path = dir.empty() ? "INTERNET.DAT" : dir + (ended ? "" : std::string(1, kSeparator)) + "INTERNET.DAT";
   return dos::exact_then_case_blind(path,
                                     [](const std::string& name) { return dos::open_host(name, dos::Mode::binary); });
+}
+
+// Whether a missing `path` is a board's INTERNET.DAT that no mail has
+// made yet: named so (in any case), in a directory that is there.
+bool no_mail_yet(const std::string& path) {
+  const std::size_t slash = path.find_last_of(kSeparator == '/' ? "/" : "/\\");
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string upper;
+  for (const char c : name) upper += dos::to_upper(c);
+  if (upper != "INTERNET.DAT") return false;
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+  std::error_code ec;
+  return std::filesystem::is_directory(dir, ec);
 }
 
 int list(dos::File& file, const std::string& name, bool colour) {
@@ -155,6 +170,11 @@ int main(int argc, char** argv) {
   dos::Result<dos::File> file = !o.have_target || std::filesystem::is_directory(path, ec)
                                     ? open_dat_in(o.target, path)
                                     : dos::open_host(path, dos::Mode::binary);
+  if (!file && file.status().code() == ENOENT && no_mail_yet(path)) {
+    // The tosser makes INTERNET.DAT with its first record.
+    return emit(path + ": not there yet, so no mail has been delivered.\n") && std::fflush(stdout) == 0 ? kWhole
+                                                                                                       : kFailed;
+  }
   if (!file) {
     std::fprintf(stderr, "ptkview: cannot open %s: %s\n", path.c_str(), file.status().reason().c_str());
     return kFailed;

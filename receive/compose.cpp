@@ -52,6 +52,7 @@ Netmail compose(const Mail& mail, std::int16_t unum, const std::string& recipien
 
   TextBuilder text(max_text);
   text.raw(kKludge);
+  text.raw(netmail::kAfterKludge);
   text.line(header_line("From: ", !mail.from_line.empty() ? mail.from_line : envelope_text(envelope_sender)));
   if (!mail.reply_to_line.empty()) text.line(header_line("Reply-To: ", mail.reply_to_line));
   text.line(header_line("To: ", mail.to_line.empty() ? one_line(recipient) : mail.to_line));

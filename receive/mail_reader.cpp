@@ -57,6 +57,19 @@ GMimeStream* body_from(GMimeStream* stream, gint64 offset) {
   return cat;
 }
 
+// The ids of a References: or In-Reply-To: field, in order.
+std::vector<std::string> ids_of(GMimeMessage* message, const char* field) {
+  std::vector<std::string> ids;
+  const char* value = g_mime_object_get_header(GMIME_OBJECT(message), field);
+  if (value == nullptr) return ids;
+  GMimeReferences* refs = g_mime_references_parse(nullptr, value);
+  if (refs == nullptr) return ids;
+  for (int i = 0; i < g_mime_references_length(refs); ++i)
+    ids.push_back(text_or_empty(g_mime_references_get_message_id(refs, i)));
+  g_mime_references_free(refs);
+  return ids;
+}
+
 Mail mail_of(GMimeMessage* message) {
   Mail m;
   InternetAddressList* from = g_mime_message_get_from(message);
@@ -69,11 +82,22 @@ Mail mail_of(GMimeMessage* message) {
   m.date_line = h.date_line;
   m.subject = h.subject;
   m.reply_to_line = list_text(g_mime_message_get_reply_to(message));
+  if (InternetAddressMailbox* mb = first_mailbox(g_mime_message_get_reply_to(message)))
+    m.reply_to_address = one_line(text_or_empty(internet_address_mailbox_get_addr(mb)));
+  m.message_id = text_or_empty(g_mime_message_get_message_id(message));
+  // RFC 5322 3.6.4: the parent's References:, else its In-Reply-To: when
+  // that holds one id.
+  m.answers = ids_of(message, "References");
+  if (m.answers.empty()) {
+    m.answers = ids_of(message, "In-Reply-To");
+    if (m.answers.size() != 1) m.answers.clear();
+  }
   m.to_line = list_text(g_mime_message_get_to(message));
   if (GDateTime* date = g_mime_message_get_date(message)) m.date = static_cast<std::time_t>(g_date_time_to_unix(date));
   Body body = body_text(g_mime_message_get_mime_part(message));
   m.body = std::move(body.text);
   m.body_unread = body.unread;
+  m.attachments = body.attachments;
   return m;
 }
 

@@ -81,7 +81,9 @@ void append_block(std::string& out, const std::string& text) {
   if (out.back() != '\n') out += '\n';
 }
 
-void name_attachment(GMimeObject* o, std::size_t size, std::string& out) {
+void name_attachment(GMimeObject* o, std::size_t size, Body& body) {
+  ++body.attachments;
+  std::string& out = body.text;
   std::string name;
   if (GMIME_IS_PART(o)) name = text_or_empty(g_mime_part_get_filename(GMIME_PART(o)));
   if (name.empty()) name = text_or_empty(g_mime_object_get_content_disposition_parameter(o, "filename"));
@@ -195,6 +197,7 @@ void forwarded(GMimeMessage* message, int depth, Body& out) {
   walk(g_mime_message_get_mime_part(message), depth + 1, inner);
   out.text += "\n" + inner.text;
   out.unread += inner.unread;
+  out.attachments += inner.attachments;
 }
 
 void name_part(GMimeObject* o, Body& out) {
@@ -203,13 +206,13 @@ void name_part(GMimeObject* o, Body& out) {
     decoded(GMIME_PART(o), 0, &size);
   else
     size = written_size(o);
-  name_attachment(o, size, out.text);
+  name_attachment(o, size, out);
 }
 
 void walk(GMimeObject* o, int depth, Body& out) {
   if (o == nullptr) return;
   if (depth > kMostDepth) {
-    name_attachment(o, 0, out.text);
+    name_attachment(o, 0, out);
     return;
   }
   if (GMIME_IS_MULTIPART(o)) {
@@ -239,7 +242,7 @@ void walk(GMimeObject* o, int depth, Body& out) {
   if (GMIME_IS_MESSAGE_PART(o)) {
     GMimeMessage* message = g_mime_message_part_get_message(GMIME_MESSAGE_PART(o));
     if (!attachment(o) && message != nullptr) return forwarded(message, depth, out);
-    name_attachment(o, written_size(o), out.text);
+    name_attachment(o, written_size(o), out);
     return;
   }
   if (!GMIME_IS_PART(o)) return;

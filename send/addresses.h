@@ -34,9 +34,10 @@ struct Sender {
   std::string address;  // "alias.with.dots@domain" or "unum@domain"
 };
 
-// Whom mail from user `unum` is from: the alias with dots for blanks, in
-// lower case, when it is plain ASCII, makes a valid local part and the
-// board's lookup of it finds this very user; else the user number.
+// Whom mail from user `unum` is from: the local part the alias makes by
+// the address rule (common/user_address.h: folded to plain ASCII, dots for
+// blanks) when it makes one that names this user and nobody else; else
+// the user number.
 // Nothing when USER.LST holds no such user; a failure when it cannot be
 // read.
 dos::Result<std::optional<Sender>> sender(const cfg::Config& c, std::uint16_t unum, std::string_view domain);

@@ -3,6 +3,8 @@
 
 #include <gmime/gmime.h>
 
+#include <vector>
+
 #include "common/gobject_owner.h"
 
 namespace send {
@@ -24,17 +26,20 @@ bool plain_ascii(std::string_view body) {
   return true;
 }
 
-// The "<id>" of a References text, or empty when it holds none that is
-// safe in a header: one id in angle brackets, printable ASCII, no blank.
-std::string one_id(std::string_view refs) {
-  const auto open = refs.rfind('<');
-  if (open == std::string_view::npos) return {};
-  const auto close = refs.find('>', open);
-  if (close == std::string_view::npos || close - open < 3 || close - open > 250) return {};
-  const std::string_view id = refs.substr(open, close - open + 1);
-  for (const char c : id)
-    if (static_cast<unsigned char>(c) <= 32 || static_cast<unsigned char>(c) >= 127) return {};
-  return std::string(id);
+// The "<id>"s of a References text that are safe in a header, in order:
+// each in angle brackets, printable ASCII, no blank; text between them is
+// passed over.
+std::vector<std::string> ids_in(std::string_view refs) {
+  std::vector<std::string> ids;
+  for (auto open = refs.find('<'); open != std::string_view::npos; open = refs.find('<', open + 1)) {
+    const auto close = refs.find('>', open);
+    if (close == std::string_view::npos) break;
+    const std::string_view id = refs.substr(open, close - open + 1);
+    bool safe = close - open >= 3 && close - open <= 250 && id.find('<', 1) == std::string_view::npos;
+    for (const char c : id) safe = safe && static_cast<unsigned char>(c) > 32 && static_cast<unsigned char>(c) < 127;
+    if (safe) ids.emplace_back(id);
+  }
+  return ids;
 }
 
 // Whether a title goes into the header as it is: printable ASCII, and
@@ -113,13 +118,21 @@ std::string write_mail(const Outgoing& m) {
     GMimeHeader* subject = g_mime_header_list_get_header(g_mime_object_get_header_list(top), "Subject");
     g_mime_header_set_raw_value(subject, encoded_title(m.subject).c_str());
   }
-  GDateTime* date = g_date_time_new_from_unix_utc(static_cast<gint64>(m.date));
+  GDateTime* utc = g_date_time_new_from_unix_utc(static_cast<gint64>(m.date));
+  GTimeZone* zone = g_time_zone_new_offset(m.date_offset);
+  GDateTime* date = g_date_time_to_timezone(utc, zone);
   g_mime_message_set_date(message.get(), date);
   g_date_time_unref(date);
+  g_time_zone_unref(zone);
+  g_date_time_unref(utc);
   g_mime_object_set_header(top, "Message-ID", ("<" + m.message_id + ">").c_str(), nullptr);
-  if (const std::string id = one_id(m.references); !id.empty()) {
-    g_mime_object_set_header(top, "In-Reply-To", id.c_str(), nullptr);
-    g_mime_object_set_header(top, "References", id.c_str(), nullptr);
+  // RFC 5322 3.6.4: In-Reply-To the mail answered, References its
+  // thread, that mail last.
+  if (const std::vector<std::string> ids = ids_in(m.references); !ids.empty()) {
+    std::string thread;
+    for (const std::string& id : ids) thread += (thread.empty() ? "" : " ") + id;
+    g_mime_object_set_header(top, "In-Reply-To", ids.back().c_str(), nullptr);
+    g_mime_object_set_header(top, "References", thread.c_str(), nullptr);
   }
   g_mime_object_set_header(top, "MIME-Version", "1.0", nullptr);
 

@@ -10,7 +10,8 @@ namespace send {
 
 const char kUsageText[] =
     "Usage: ptk-send [--board DIR] [--drive X=DIR]... [--net DIR] [--node N]\n"
-    "                [--board-node N] [--domain NAME] [--sendmail PROGRAM] [--check]\n"
+    "                [--board-node N] [--domain NAME] [--zone ZONE] [--sendmail PROGRAM]\n"
+    "                [--sendmail-timeout SECONDS] [--check]\n"
     "\n"
     "Hands the Internet mail the board's users wrote (the packets in the gateway\n"
     "node's S<node>.NET) to the mail server, one mail a packet, and tells a user\n"
@@ -19,12 +20,17 @@ const char kUsageText[] =
     "  --board DIR         the board directory, which holds PTK.CFG (default: here)\n"
     "  --drive X=DIR       drive X: of the board's paths is host directory DIR\n"
     "                      (else the environment variable PTK_DRIVE_X)\n"
-    "  --net DIR           the network directory (default: the Internet network's\n"
-    "                      in NETWORKS.DAT, else the data directory)\n"
+    "  --net DIR           the network directory (default: every network's in\n"
+    "                      NETWORKS.DAT that holds S<node>.NET, else the data\n"
+    "                      directory)\n"
     "  --node N            the gateway node (default 32767)\n"
     "  --board-node N      this board's node (default: from NETWORKS.DAT)\n"
     "  --domain NAME       the board's mail domain (default: /etc/mailname)\n"
+    "  --zone ZONE         the time zone of the board's clock, as Europe/Berlin\n"
+    "                      (default: the host's local zone)\n"
     "  --sendmail PROGRAM  the mail server's sendmail (default /usr/sbin/sendmail)\n"
+    "  --sendmail-timeout SECONDS\n"
+    "                      the longest a sendmail may take for one mail (300)\n"
     "  --check             show what a run would send now, and change nothing\n"
     "  --help              this text\n"
     "  --version           the version\n"
@@ -51,6 +57,7 @@ bool node_number(std::string_view text, std::uint16_t& node) {
 }
 
 constexpr char kNodeNumber[] = "a node number from 1 to 65534";
+constexpr char kSeconds[] = "a number of seconds from 1 to 86400";
 
 // An option whose value is a text that may not be empty, into `to`.
 cli::Option text_option(std::string_view name, std::string_view takes, std::string& to) {
@@ -84,6 +91,16 @@ Options read_options(int argc, const char* const* argv) {
        }},
       text_option("domain", "NAME", o.domain),
       text_option("sendmail", "PROGRAM", o.sendmail),
+      text_option("zone", "ZONE", o.zone),
+      {"sendmail-timeout", kSeconds,
+       [&o](std::string_view value) -> std::string {
+         long seconds = 0;
+         const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), seconds);
+         if (ec != std::errc() || end != value.data() + value.size() || seconds < 1 || seconds > 86400)
+           return std::string("--sendmail-timeout takes ") + kSeconds;
+         o.sendmail_timeout = seconds;
+         return {};
+       }},
       {"check", {}, [&check](std::string_view) { check = true; return std::string(); }},
   };
   o.asked = cli::read(kProgram, options, argc, argv, [](std::string_view arg) {

@@ -35,13 +35,15 @@ int main(int argc, char** argv) {
   if (const std::string why = board_dir::enter(o.board); !why.empty()) {
     outcome::Report r;
     r.problem(send::kConfig, why);
-    return outcome::tell(send::kProgram.name, r);
+    return outcome::tell(send::kProgram.name, r, send::kIoError);
   }
   g_mime_init();
   outcome::Report report = send::run(o);
   // A warning is a problem told: it shows in the exit status too.
   if (report.status == send::kDone && !warnings.empty()) report.status = send::kIoError;
-  const int status = outcome::tell(send::kProgram.name, report);
+  // So do lines that could not all be written (a full log): what the run
+  // did is not all told.
+  const int status = outcome::tell(send::kProgram.name, report, send::kIoError);
   g_mime_shutdown();
   return status;
 }
