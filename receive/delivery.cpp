@@ -188,8 +188,8 @@ outcome::Report deliver(const Options& o) {
   if (!remembered.empty()) {
     if (const dos::Status kept = threads::remember(*c, remembered, now); !kept)
       delivered.note(std::string("warning: the mail is delivered, but ") + threads::kFileName + " in " +
-                     cfg::with_host_path(c->data_dir, here) + " cannot keep it, so an answer will not thread with it: " +
-                     kept.reason());
+                     cfg::with_host_path(c->data_dir, here) +
+                     " cannot keep it, so an answer will not thread with it: " + kept.reason());
   }
   return delivered;
 }

@@ -109,7 +109,8 @@ Pass::AfterPacket Pass::tell(const NotSent& n) {
 // A mail the board forwarded for a user (its last line names them): it
 // carries its writer's number, and would go out in the writer's name, so it
 // is kept, and the user who forwarded it is told.
-Pass::AfterPacket Pass::forwarded(const Packet& p, std::string_view bytes, const EmailText& text, const NamedUser& forwarder) {
+Pass::AfterPacket Pass::forwarded(const Packet& p, std::string_view bytes, const EmailText& text,
+                                  const NamedUser& forwarder) {
   const net_header_rec& h = p.header;
   const dos::Result<std::optional<Sender>> user = sender(s_.config, forwarder.unum, s_.domain);  // checked in USER.LST
   if (!user) {
@@ -134,8 +135,9 @@ Pass::AfterPacket Pass::forwarded(const Packet& p, std::string_view bytes, const
                {}});
 }
 
-Pass::AfterPacket Pass::hand_over(const Packet& p, const std::string& from, const std::string& to, const std::string& bytes,
-                           const std::string& typed, const std::string& title, const std::string& id) {
+Pass::AfterPacket Pass::hand_over(const Packet& p, const std::string& from, const std::string& to,
+                                  const std::string& bytes, const std::string& typed, const std::string& title,
+                                  const std::string& id) {
   const net_header_rec& h = p.header;
   const dos::Result<dos::ProgramEnd> end = dos::run_program(
       {o_.sendmail, "-oi", "-f", from, "--", to}, bytes, std::chrono::seconds(o_.sendmail_timeout));

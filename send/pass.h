@@ -51,7 +51,7 @@ class Pass {
   AfterPacket packet(const Packet& p, std::string_view bytes);
   AfterPacket forwarded(const Packet& p, std::string_view bytes, const EmailText& text, const NamedUser& forwarder);
   AfterPacket hand_over(const Packet& p, const std::string& from, const std::string& to, const std::string& bytes,
-                 const std::string& typed, const std::string& title, const std::string& id);
+                        const std::string& typed, const std::string& title, const std::string& id);
   AfterPacket keep(std::string_view bytes, const std::string& what);
   AfterPacket tell(const NotSent& n);
   bool checking() const { return o_.action == Options::Action::check; }

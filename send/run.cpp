@@ -168,7 +168,8 @@ Claim send_once(const Settings& s, const NetDir& d, const Options& o, Remembered
 
 // The work through network directory `d` under its lock; false when the
 // run is to stop.
-bool send_from(const Settings& s, const NetDir& d, const Options& o, Remembered& remembered, outcome::Report& r, Tally& total) {
+bool send_from(const Settings& s, const NetDir& d, const Options& o, Remembered& remembered, outcome::Report& r,
+               Tally& total) {
   const dos::Result<dos::Lock> lock = dos::lock_directory_of(d.files.work.c_str());
   if (!lock && dos::held_elsewhere(lock.status())) {
     r.lines.push_back("another ptk-send is at work in " + d.dir + "; this run leaves it to that one");
