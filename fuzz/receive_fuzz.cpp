@@ -12,6 +12,8 @@
 // bound, and ended by the one NUL of the file.  The tosser's own reading of it must give
 // back the header's texts, and the record it composes must be the one the
 // tests' oracle gives for them.
+#include <gmime/gmime.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -70,7 +72,7 @@ bool fts_date_shape(const std::string& d) {
 void check_text(const std::string& text, std::size_t max_text) {
   FUZZ_CHECK(text.size() <= max_text,
              "the text is " + std::to_string(text.size()) + " bytes, over its bound of " + std::to_string(max_text));
-  FUZZ_CHECK(text.compare(0, 28, receive::kKludge) == 0, "the text does not open with the kludge: " +
+  FUZZ_CHECK(text.compare(0, netmail::kTextSkip, receive::kKludge) == 0, "the text does not open with the kludge: " +
                                                              fuzz::show(text.substr(0, 40)));
   FUZZ_CHECK(text.size() > 28 && text[28] == '\r', "no line end after the kludge: " + fuzz::show(text.substr(0, 40)));
   FUZZ_CHECK(!text.empty() && text.back() == '\r', "the text does not end a line: " +
@@ -118,6 +120,8 @@ void check_as_tossed(const std::string& msg, const std::string& from, const std:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool initialised = (g_mime_init(), true);
+  (void)initialised;
   if (size < 3) return 0;
   const std::size_t max_text = receive::kLeastMaxText + (data[0] | data[1] << 8) % 40000;
   std::optional<std::string> sender;

@@ -4,9 +4,10 @@
 #include <cerrno>
 #include <ctime>
 
-#include "common/board_here.h"
+#include "common/board_dir.h"
 #include "common/cfg_refusal.h"
 #include "common/delivery_record.h"
+#include "common/dir_text.h"
 #include "common/ptk_cfg.h"
 #include "common/thread_file.h"
 #include "common/user_list_shape.h"
@@ -20,18 +21,11 @@
 namespace receive {
 namespace {
 
-Outcome fail(int status, std::string why, std::vector<std::string> notes = {}) {
-  return Outcome{status, std::move(notes), std::move(why)};
-}
-
-// A directory of PTK.CFG as the sysop wrote it and as the host path it
-// names from the board directory `here`: "NETMAIL\ (/srv/bbs/NETMAIL)".
-std::string dir_text(const char* dos_dir, const std::string& here) {
-  const dos::Result<std::string> host = dos::host_path(dos_dir);
-  if (!host) return dos_dir;
-  std::string path = host->starts_with("/") ? *host : here + "/" + *host;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return std::string(dos_dir) + " (" + path + ")";
+outcome::Report fail(int status, std::string why, const std::vector<std::string>& notes = {}) {
+  outcome::Report r;
+  for (const std::string& note : notes) r.note(note);
+  r.problem(status, std::move(why));
+  return r;
 }
 
 // A user a recipient names, with the first recipient that named them.
@@ -103,10 +97,10 @@ std::string drop_failure(const cfg::Config& c, const Dropped& d, std::size_t cou
   std::string why;
   if (d.numbers_taken) {
     why = "every message number below the maximum search threshold (" + std::to_string(c.MAX_SEARCH) +
-          ") is taken in " + dir_text(c.netmail_dir, here) + ": the mail waits until PTK has tossed them";
+          ") is taken in " + cfg::with_host_path(c.netmail_dir, here) + ": the mail waits until PTK has tossed them";
   } else {
     why = std::string("cannot write ") + (count == 1 ? "the message" : "the messages") + " into " +
-          dir_text(c.netmail_dir, here) + ": " + d.failed.reason();
+          cfg::with_host_path(c.netmail_dir, here) + ": " + d.failed.reason();
     if (d.failed.code() == EFBIG)
       why += ": it is larger than the file-size limit this program runs under; raise the limit or lower --max-text";
   }
@@ -146,12 +140,8 @@ std::optional<threads::Delivered> to_remember(const Mail& mail, std::int16_t unu
 
 }  // namespace
 
-Outcome deliver(const Options& o) {
-  if (!o.board.empty()) {
-    if (const dos::Status s = dos::enter_directory(o.board.c_str()); !s)
-      return fail(kTryLater, "cannot enter the board directory " + o.board + ": " + s.reason());
-  }
-  const std::string here = cli::board_here(o.board);
+outcome::Report deliver(const Options& o) {
+  const std::string here = board_dir::here(o.board);
   dos::Result<cfg::Config> c = cfg::load_config();
   if (!c) return fail(kTryLater, "cannot read PTK.CFG in " + here + ": " + c.status().reason());
   if (const std::string why = cfg::refusal(*c); !why.empty()) return fail(kTryLater, "PTK.CFG in " + here + ": " + why);
@@ -168,7 +158,8 @@ Outcome deliver(const Options& o) {
   if (const std::string misfit = users::misfit_of(*c); !misfit.empty()) return fail(kTryLater, misfit);
   const Lookup users = look_up(*c, o.recipients);
   if (!users.failed)
-    return fail(kTryLater, "cannot read USER.LST in " + dir_text(c->data_dir, here) + ": " + users.failed.reason());
+    return fail(kTryLater,
+                "cannot read USER.LST in " + cfg::with_host_path(c->data_dir, here) + ": " + users.failed.reason());
   if (users.known.empty()) return fail(kNoUser, joined(users.unknown, "; "));
 
   const std::time_t now = std::time(nullptr);
@@ -183,23 +174,22 @@ Outcome deliver(const Options& o) {
   Dropped dropped = drop(*c, messages);
   if (dropped.numbers.empty()) return fail(kTryLater, drop_failure(*c, dropped, messages.size(), here), users.unknown);
 
-  Outcome delivered{kDelivered, users.unknown, {}};
+  outcome::Report delivered;
+  for (const std::string& note : users.unknown) delivered.note(note);
   if (const std::size_t n = (*mail)->attachments; n > 0)
-    delivered.notes.push_back(n == 1 ? "delivered without its attachment, which the message names"
-                                     : "delivered without its " + std::to_string(n) +
-                                           " attachments, which the message names");
+    delivered.note(n == 1 ? "delivered without its attachment, which the message names"
+                          : "delivered without its " + std::to_string(n) + " attachments, which the message names");
   if (const dos::Status finished = finish(dropped); !finished)
-    delivered.notes.push_back(std::string("warning: ") + (dropped.numbers.size() == 1 ? "message " : "messages ") +
-                              message_names(dropped.numbers) +
-                              (dropped.numbers.size() == 1 ? " was" : " were") + " delivered, but " +
-                              finished.reason());
+    delivered.note(std::string("warning: ") + (dropped.numbers.size() == 1 ? "message " : "messages ") +
+                   message_names(dropped.numbers) + (dropped.numbers.size() == 1 ? " was" : " were") +
+                   " delivered, but " + finished.reason());
   // Delivered: what the mail's answer needs is kept, or the sysop hears
   // why not; the delivery stands either way.
   if (!remembered.empty()) {
     if (const dos::Status kept = threads::remember(*c, remembered, now); !kept)
-      delivered.notes.push_back(std::string("warning: the mail is delivered, but ") + threads::kFileName + " in " +
-                                dir_text(c->data_dir, here) + " cannot keep it, so an answer will not thread with it: " +
-                                kept.reason());
+      delivered.note(std::string("warning: the mail is delivered, but ") + threads::kFileName + " in " +
+                     cfg::with_host_path(c->data_dir, here) +
+                     " cannot keep it, so an answer will not thread with it: " + kept.reason());
   }
   return delivered;
 }

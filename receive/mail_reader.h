@@ -35,6 +35,9 @@ struct Mail {
   std::size_t attachments = 0;  // parts named in the body, not delivered
 };
 
+// GMime must have been started (g_mime_init(), in main) before either is
+// called.
+//
 // The mail in `bytes`, or nothing when they hold no header field at all.
 // A header section that is not ended by an empty line ends at its first
 // line that is no header field, which begins the body; MIME fields count

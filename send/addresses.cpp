@@ -5,14 +5,9 @@
 
 #include "common/user_address.h"
 #include "common/user_list.h"
+#include "platform/text_mode.h"
 
 namespace send {
-namespace {
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-
-}  // namespace
 
 std::optional<std::string> recipient(std::string_view typed) {
   while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
@@ -28,7 +23,7 @@ std::optional<std::string> recipient(std::string_view typed) {
   for (const char c : typed) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (u <= 32 || u >= 127 || std::strchr(",<>()[]\\\";:", c) != nullptr) return std::nullopt;
-    address += lower(c);
+    address += dos::to_lower(c);
   }
   const auto at = address.find('@');
   if (at == std::string::npos || address.find('@', at + 1) != std::string::npos) return std::nullopt;

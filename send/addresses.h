@@ -23,7 +23,10 @@ constexpr std::size_t kMostAddress = 254;
 // a blank, a control character, a comma or a character that is not ASCII
 // in it, other than one '@' with a dot-atom on both sides (no dot at
 // either end or twice in a row, the domain of letters, digits and '-'), or
-// more than 254 characters.
+// more than 254 characters.  Read here rather than by GMime's address
+// parser, which takes what it can and drops the rest without a word ("A@B.ORG;
+// C@D.ORG" as A@B.ORG alone, "TWO@AT@X.ORG" as TWO@AT): a mail goes to the
+// one address the user typed, or is not sent.
 std::optional<std::string> recipient(std::string_view typed);
 
 struct Sender {

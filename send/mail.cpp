@@ -3,21 +3,15 @@
 
 #include <gmime/gmime.h>
 
-#include <memory>
 #include <vector>
+
+#include "common/gobject_owner.h"
 
 namespace send {
 namespace {
 
 // The longest line a body keeps in 7 bits; longer ones are encoded.
 constexpr std::size_t kMostPlainLine = 998;
-
-template <class T>
-struct Unref {
-  void operator()(T* p) const { g_object_unref(p); }
-};
-template <class T>
-using Owned = std::unique_ptr<T, Unref<T>>;
 
 bool plain_ascii(std::string_view body) {
   std::size_t column = 0;
@@ -112,7 +106,7 @@ std::string message_id(std::string_view domain, std::uint16_t board_node, std::u
 }
 
 std::string write_mail(const Outgoing& m) {
-  Owned<GMimeMessage> message(g_mime_message_new(FALSE));
+  gobject::Owned<GMimeMessage> message(g_mime_message_new(FALSE));
   GMimeObject* top = GMIME_OBJECT(message.get());
   g_mime_message_add_mailbox(message.get(), GMIME_ADDRESS_TYPE_FROM, m.from_name.empty() ? nullptr : m.from_name.c_str(),
                              m.from_address.c_str());
@@ -142,10 +136,10 @@ std::string write_mail(const Outgoing& m) {
   }
   g_mime_object_set_header(top, "MIME-Version", "1.0", nullptr);
 
-  Owned<GMimeTextPart> part(g_mime_text_part_new_with_subtype("plain"));
+  gobject::Owned<GMimeTextPart> part(g_mime_text_part_new_with_subtype("plain"));
   GMimeObject* body = GMIME_OBJECT(part.get());
-  Owned<GMimeStream> text(g_mime_stream_mem_new_with_buffer(m.body.data(), m.body.size()));
-  Owned<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(text.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+  gobject::Owned<GMimeStream> text(g_mime_stream_mem_new_with_buffer(m.body.data(), m.body.size()));
+  gobject::Owned<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(text.get(), GMIME_CONTENT_ENCODING_DEFAULT));
   g_mime_part_set_content(GMIME_PART(body), content.get());
   g_mime_object_set_content_type_parameter(body, "charset", "utf-8");
   g_mime_object_set_content_type_parameter(body, "format", "flowed");
@@ -153,7 +147,7 @@ std::string write_mail(const Outgoing& m) {
                                                                          : GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
   g_mime_message_set_mime_part(message.get(), body);
 
-  Owned<GMimeStream> out(g_mime_stream_mem_new());
+  gobject::Owned<GMimeStream> out(g_mime_stream_mem_new());
   GMimeFormatOptions* format = g_mime_format_options_new();
   g_mime_format_options_set_newline_format(format, GMIME_NEWLINE_FORMAT_UNIX);
   g_mime_object_write_to_stream(top, format, out.get());

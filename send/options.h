@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "common/command_line.h"
+
 namespace send {
 
 extern const char kUsageText[];
@@ -19,7 +21,8 @@ constexpr char kMailname[] = "/etc/mailname";
 constexpr long kSendmailTimeout = 300;  // seconds a sendmail may take for one mail
 
 struct Options {
-  enum class Action { send, check, help, version, refuse } action = Action::send;
+  cli::Asked asked;  // to run, or --help, --version, or the refusal
+  enum class Action { send, check } action = Action::send;
   std::string board;                          // where PTK.CFG is; empty: the current directory
   std::string net;                            // the network directory; empty: from NETWORKS.DAT
   std::uint16_t node = kGatewayNode;          // the gateway node whose outbound file is read
@@ -28,11 +31,13 @@ struct Options {
   std::string zone;                           // the board's time zone; empty: the host's local zone
   std::string sendmail = kSendmail;
   long sendmail_timeout = kSendmailTimeout;   // seconds
-  std::string refusal;                        // for refuse: the line for standard error
 };
 
-// Reads the arguments with getopt_long, in order; --drive mappings are
-// made as they are read.
-Options read_options(int argc, char** argv);
+// ptk-send as its command line names it.
+extern const cli::Program kProgram;
+
+// Reads the arguments in getopt_long's manners (common/command_line.h);
+// --drive mappings are made as they are read.
+Options read_options(int argc, const char* const* argv);
 
 }  // namespace send

@@ -60,7 +60,7 @@ Tally& Tally::operator+=(const Tally& t) {
   return *this;
 }
 
-void summary(const Tally& t, Report& r, bool checking) {
+void summary(const Tally& t, outcome::Report& r, bool checking) {
   if (t.sent + t.not_sent + t.kept + t.foreign + t.elsewhere == 0) return;
   std::string line = (checking ? "a run would count: " : "") + std::to_string(t.sent) + " sent, " +
                      std::to_string(t.not_sent) + " not sent (the users told), " + std::to_string(t.kept) +
@@ -69,52 +69,53 @@ void summary(const Tally& t, Report& r, bool checking) {
   r.lines.push_back(line);
 }
 
-Pass::Next Pass::keep(std::string_view bytes, const std::string& what) {
+Pass::AfterPacket Pass::keep(std::string_view bytes, const std::string& what) {
   const std::string where = name_of(d_.files.keep);
   if (checking()) {
     r_.lines.push_back("would keep " + what + " in " + where);
-    return Next::mark;
+    return AfterPacket::mark;
   }
   if (const dos::Status a = append_whole(d_.files.keep, bytes); !a) {
     r_.problem(dos::no_room(a) ? kTryLater : kIoError, "cannot keep " + what + " in " + where + ": " + a.reason());
-    return Next::stop;
+    return AfterPacket::stop;
   }
   r_.lines.push_back("kept " + what + " in " + where);
-  return Next::mark;
+  return AfterPacket::mark;
 }
 
-Pass::Next Pass::tell(const NotSent& n) {
+Pass::AfterPacket Pass::tell(const NotSent& n) {
   ++t_.not_sent;
   const std::string what = "the mail of user " + std::to_string(n.unum) + " to " + without_controls(n.to);
   if (checking()) {
     r_.lines.push_back("would not send " + what + ": " + n.reason);
     r_.raise(kDataError);
-    return Next::mark;
+    return AfterPacket::mark;
   }
   const dos::Result<Told> told = tell_user(s_.config, n, std::time(nullptr));
   if (!told || !told->number) {
     const std::string why = !told ? told.status().reason() : "no message number below the maximum search is free";
     r_.problem(!told && !dos::no_room(told.status()) ? kIoError : kTryLater,
                "cannot tell user " + std::to_string(n.unum) + " that " + what + " was not sent: " + why);
-    return Next::stop;
+    return AfterPacket::stop;
   }
   const std::string message = std::to_string(*told->number) + ".MSG";
   r_.problem(kDataError, "did not send " + what + ": " + n.reason + "; the user is told in " + message);
   // Named, so delivered: not to be told again, but not safe on the disk.
   if (!told->finished)
     r_.problem(kIoError, "warning: message " + message + " was delivered, but " + told->finished.reason());
-  return Next::mark;
+  return AfterPacket::mark;
 }
 
 // A mail the board forwarded for a user (its last line names them): it
 // carries its writer's number, and would go out in the writer's name, so it
 // is kept, and the user who forwarded it is told.
-Pass::Next Pass::forwarded(const Packet& p, std::string_view bytes, const EmailText& text, const NamedUser& forwarder) {
+Pass::AfterPacket Pass::forwarded(const Packet& p, std::string_view bytes, const EmailText& text,
+                                  const NamedUser& forwarder) {
   const net_header_rec& h = p.header;
   const dos::Result<std::optional<Sender>> user = sender(s_.config, forwarder.unum, s_.domain);  // checked in USER.LST
   if (!user) {
     r_.problem(kTryLater, "cannot read the board's USER.LST: " + user.status().reason());
-    return Next::stop;
+    return AfterPacket::stop;
   }
   const std::string what = "the mail of " + who(h.fromuser, h.fromsys) + " forwarded by " + as_written(forwarder);
   const bool here = !forwarder.node || *forwarder.node == board_.node;
@@ -126,7 +127,7 @@ Pass::Next Pass::forwarded(const Packet& p, std::string_view bytes, const EmailT
   }
   r_.problem(kDataError, "a mail of " + who(h.fromuser, h.fromsys) + " forwarded by user " +
                              std::to_string(forwarder.unum) + " is not sent: it would go out in its writer's name");
-  if (keep(bytes, what) == Next::stop) return Next::stop;
+  if (keep(bytes, what) == AfterPacket::stop) return AfterPacket::stop;
   return tell({forwarder.unum, text.to_address, text.title,
                "it is a mail user " + std::to_string(h.fromuser) +
                    " wrote that you forwarded, and forwarded mail is not sent to the Internet, where it would go out in "
@@ -134,29 +135,30 @@ Pass::Next Pass::forwarded(const Packet& p, std::string_view bytes, const EmailT
                {}});
 }
 
-Pass::Next Pass::hand_over(const Packet& p, const std::string& from, const std::string& to, const std::string& bytes,
-                           const std::string& typed, const std::string& title, const std::string& id) {
+Pass::AfterPacket Pass::hand_over(const Packet& p, const std::string& from, const std::string& to,
+                                  const std::string& bytes, const std::string& typed, const std::string& title,
+                                  const std::string& id) {
   const net_header_rec& h = p.header;
   const dos::Result<dos::ProgramEnd> end = dos::run_program(
       {o_.sendmail, "-oi", "-f", from, "--", to}, bytes, std::chrono::seconds(o_.sendmail_timeout));
   if (!end) {
     r_.problem(kTryLater, "cannot run " + o_.sendmail + ": " + end.status().reason() + "; it and the rest wait for the next run");
-    return Next::stop;
+    return AfterPacket::stop;
   }
   const SendmailAnswer a = answer_of(*end, o_.sendmail_timeout);
   if (a.verdict == SendmailAnswer::Verdict::later) {
     r_.problem(kTryLater, "the mail of user " + std::to_string(h.fromuser) + " to " + to + " is not handed over: " +
                               o_.sendmail + " " + a.why + "; it and the rest wait for the next run");
-    return Next::stop;
+    return AfterPacket::stop;
   }
   if (a.verdict == SendmailAnswer::Verdict::refused) return tell({h.fromuser, typed, title, a.why, end->said});
   ++t_.sent;
   r_.lines.push_back("sent the mail of user " + std::to_string(h.fromuser) + " from " + from + " to " + to +
                      ", Message-ID <" + id + ">");
-  return Next::mark;
+  return AfterPacket::mark;
 }
 
-Pass::Next Pass::packet(const Packet& p, std::string_view bytes) {
+Pass::AfterPacket Pass::packet(const Packet& p, std::string_view bytes) {
   const net_header_rec& h = p.header;
   if (!for_gateway(h, bytes, board_.gateway)) {
     // Routed here by mistake: never sent, and its writer not told.
@@ -183,7 +185,7 @@ Pass::Next Pass::packet(const Packet& p, std::string_view bytes) {
     const dos::Result<std::optional<Sender>> found = sender(s_.config, h.fromuser, s_.domain);
     if (!found) {
       r_.problem(kTryLater, "cannot read the board's USER.LST: " + found.status().reason());
-      return Next::stop;
+      return AfterPacket::stop;
     }
     from = *found;
   }
@@ -207,7 +209,7 @@ Pass::Next Pass::packet(const Packet& p, std::string_view bytes) {
         pm.mail.from_name.empty() ? pm.mail.from_address : pm.mail.from_name + " <" + pm.mail.from_address + ">";
     r_.lines.push_back("would send " + what + ": From: " + shown_from + ", To: " + pm.mail.to +
                        ", Date: " + header_value(pm.bytes, "Date"));
-    return Next::mark;
+    return AfterPacket::mark;
   }
   return hand_over(p, pm.mail.from_address, pm.mail.to, pm.bytes, pm.text.to_address, pm.text.title, pm.mail.message_id);
 }
@@ -216,7 +218,7 @@ bool Pass::packets(const std::string& host, std::string_view file, std::size_t e
   const Scan scanned = scan(file.substr(0, end));
   for (const Packet& p : scanned.packets) {
     if (p.header.main_type == kProcessed) continue;
-    if (packet(p, file.substr(p.offset, p.size)) == Next::stop) return false;
+    if (packet(p, file.substr(p.offset, p.size)) == AfterPacket::stop) return false;
     if (checking()) continue;
     if (const dos::Status m = dos::write_at(host, p.offset + kMainTypeOffset, kMarked); !m) {
       r_.problem(kIoError, "cannot mark a packet processed in " + host + ": " + m.reason());

@@ -9,11 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "common/outcome.h"
 #include "common/thread_file.h"
 #include "send/bounce.h"
 #include "send/email_text.h"
 #include "send/packet.h"
-#include "send/report.h"
 #include "send/settings.h"
 #include "send/user_name.h"
 
@@ -27,7 +27,7 @@ struct Tally {
 // The line of the tally, when there was anything to count: a run that
 // found nothing says nothing of it, so that cron mails only what needs
 // saying.  `checking`: what a run would count.
-void summary(const Tally& t, Report& r, bool checking = false);
+void summary(const Tally& t, outcome::Report& r, bool checking = false);
 
 class Pass {
  public:
@@ -35,7 +35,7 @@ class Pass {
   // `file_time` (Unix seconds, 0 when not known); an answer threads with
   // the mail of `remembered` it answers.
   Pass(const Settings& s, const NetDir& d, const Options& o, const std::vector<threads::Delivered>& remembered,
-       Report& r, std::int64_t file_time)
+       outcome::Report& r, std::int64_t file_time)
       : s_(s), d_(d), o_(o), remembered_(remembered), r_(r), board_(s.board_in(d)), file_time_(file_time) {}
 
   // Each packet of `file` (the work file at `host`) up to `end` sent, kept
@@ -46,21 +46,21 @@ class Pass {
  private:
   // What became of one packet: done with (to be marked), or the run stops
   // here and the packet waits for the next.
-  enum class Next { mark, stop };
+  enum class AfterPacket { mark, stop };
 
-  Next packet(const Packet& p, std::string_view bytes);
-  Next forwarded(const Packet& p, std::string_view bytes, const EmailText& text, const NamedUser& forwarder);
-  Next hand_over(const Packet& p, const std::string& from, const std::string& to, const std::string& bytes,
-                 const std::string& typed, const std::string& title, const std::string& id);
-  Next keep(std::string_view bytes, const std::string& what);
-  Next tell(const NotSent& n);
+  AfterPacket packet(const Packet& p, std::string_view bytes);
+  AfterPacket forwarded(const Packet& p, std::string_view bytes, const EmailText& text, const NamedUser& forwarder);
+  AfterPacket hand_over(const Packet& p, const std::string& from, const std::string& to, const std::string& bytes,
+                        const std::string& typed, const std::string& title, const std::string& id);
+  AfterPacket keep(std::string_view bytes, const std::string& what);
+  AfterPacket tell(const NotSent& n);
   bool checking() const { return o_.action == Options::Action::check; }
 
   const Settings& s_;
   const NetDir& d_;
   const Options& o_;
   const std::vector<threads::Delivered>& remembered_;
-  Report& r_;
+  outcome::Report& r_;
   const Board board_;
   const std::int64_t file_time_;
   Tally t_;

@@ -22,7 +22,7 @@ namespace {
 // Puts what cannot be read aside in S<node>.BAD: the whole of a compressed
 // file, or the packet cut short and what follows it.  Returns where the
 // readable part ends, or nothing when the run is to stop.
-std::optional<std::size_t> put_aside(const NetDir& d, const Claimed& c, bool checking, Report& r) {
+std::optional<std::size_t> put_aside(const NetDir& d, const Claimed& c, bool checking, outcome::Report& r) {
   const Scan sc = scan(c.bytes);
   const std::size_t end = sc.compressed ? 0 : sc.cut_at;
   if (end == c.bytes.size()) return end;
@@ -60,7 +60,7 @@ std::string nowhere(const Settings& s) {
 // Whether network directory `d` is to be worked through: usable, with the
 // work file or the outbound file there.  A file there in a network whose
 // node is not known is told, and left.
-bool holds_mail(const NetDir& d, Report& r) {
+bool holds_mail(const NetDir& d, outcome::Report& r) {
   if (!d.usable) return false;
   const dos::Result<bool> there = holds_outbound(d.files);
   if (!there) {
@@ -80,7 +80,7 @@ bool holds_mail(const NetDir& d, Report& r) {
 // when THREADS.PTK cannot be read: the mail still goes.
 class Remembered {
  public:
-  const std::vector<threads::Delivered>& mails(const Settings& s, Report& r) {
+  const std::vector<threads::Delivered>& mails(const Settings& s, outcome::Report& r) {
     if (mails_) return *mails_;
     dos::Result<std::vector<threads::Delivered>> read = threads::remembered(s.config, std::time(nullptr));
     if (read) return mails_.emplace(std::move(*read));
@@ -93,7 +93,7 @@ class Remembered {
   std::optional<std::vector<threads::Delivered>> mails_;
 };
 
-void check(const Settings& s, const Options& o, Report& r) {
+void check(const Settings& s, const Options& o, outcome::Report& r) {
   Remembered remembered;
   r.lines.push_back("the mail domain: " + s.domain + "; the board's clock in " +
                     (s.zone.empty() ? std::string("the host's local zone") : s.zone));
@@ -133,7 +133,7 @@ enum class Claim { done, again, stop };
 
 // One claim of the outbound file of `d`, worked through: again when it was
 // sent whole and removed (the next claim takes what was written since).
-Claim send_once(const Settings& s, const NetDir& d, const Options& o, Remembered& remembered, Report& r,
+Claim send_once(const Settings& s, const NetDir& d, const Options& o, Remembered& remembered, outcome::Report& r,
                 Tally& total) {
   const dos::Result<Claimed> c = claim(d.files);
   if (!c) {
@@ -168,7 +168,8 @@ Claim send_once(const Settings& s, const NetDir& d, const Options& o, Remembered
 
 // The work through network directory `d` under its lock; false when the
 // run is to stop.
-bool send_from(const Settings& s, const NetDir& d, const Options& o, Remembered& remembered, Report& r, Tally& total) {
+bool send_from(const Settings& s, const NetDir& d, const Options& o, Remembered& remembered, outcome::Report& r,
+               Tally& total) {
   const dos::Result<dos::Lock> lock = dos::lock_directory_of(d.files.work.c_str());
   if (!lock && dos::held_elsewhere(lock.status())) {
     r.lines.push_back("another ptk-send is at work in " + d.dir + "; this run leaves it to that one");
@@ -189,8 +190,8 @@ bool send_from(const Settings& s, const NetDir& d, const Options& o, Remembered&
 
 }  // namespace
 
-Report run(const Options& o) {
-  Report r;
+outcome::Report run(const Options& o) {
+  outcome::Report r;
   const std::optional<Settings> s = settings(o, r);
   if (!s) return r;
   if (o.action == Options::Action::check) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "send/settings.h"
 
-#include "common/board_here.h"
+#include "common/board_dir.h"
 #include "common/cfg_refusal.h"
 #include "common/user_list_shape.h"
 #include "platform/dos_file.h"
@@ -63,7 +63,7 @@ NetDir net_dir(std::string network, const std::string& dir, std::optional<std::u
 }
 
 // The network directories to look in, or nothing with the problem told.
-std::optional<std::vector<NetDir>> directories(const Settings& s, const Options& o, Report& report) {
+std::optional<std::vector<NetDir>> directories(const Settings& s, const Options& o, outcome::Report& report) {
   const dos::Result<std::optional<std::string>> file = read_networks(s.config);
   if (!file) {
     report.problem(kIoError, "cannot read NETWORKS.DAT: " + file.status().reason());
@@ -129,22 +129,16 @@ bool plausible_domain(const std::string& domain) {
   return domain.find("..") == std::string::npos;
 }
 
-std::optional<Settings> settings(const Options& o, Report& report) {
-  if (!o.board.empty()) {
-    if (const dos::Status s = dos::enter_directory(o.board.c_str()); !s) {
-      report.problem(kConfig, "cannot enter the board directory " + o.board + ": " + s.reason());
-      return std::nullopt;
-    }
-  }
+std::optional<Settings> settings(const Options& o, outcome::Report& report) {
   Settings s;
   dos::Result<cfg::Config> c = cfg::load_config();
   if (!c) {
-    report.problem(kConfig, "cannot read PTK.CFG in " + cli::board_here(o.board) + ": " + c.status().reason());
+    report.problem(kConfig, "cannot read PTK.CFG in " + board_dir::here(o.board) + ": " + c.status().reason());
     return std::nullopt;
   }
   s.config = *c;
   if (const std::string why = cfg::refusal(s.config); !why.empty()) {
-    report.problem(kConfig, "PTK.CFG in " + cli::board_here(o.board) + ": " + why);
+    report.problem(kConfig, "PTK.CFG in " + board_dir::here(o.board) + ": " + why);
     return std::nullopt;
   }
   // Read at the wrong length, a sender's record is another user's: the

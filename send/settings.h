@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "common/outcome.h"
 #include "common/ptk_cfg.h"
 #include "platform/status.h"
 #include "send/claim.h"
+#include "send/exit_status.h"
 #include "send/options.h"
 #include "send/packet_mail.h"
-#include "send/report.h"
 
 namespace send {
 
@@ -42,8 +43,9 @@ struct Settings {
   Board board_in(const NetDir& d) const { return {domain, d.node.value_or(0), gateway, zone}; }
 };
 
-// The settings `o` gives, or nothing with the problem in `report`.
-std::optional<Settings> settings(const Options& o, Report& report);
+// The settings `o` gives, in the board directory main has entered, or
+// nothing with the problem in `report`.
+std::optional<Settings> settings(const Options& o, outcome::Report& report);
 
 // Whether `domain` is a host name a mail address may end in.
 bool plausible_domain(const std::string& domain);

@@ -151,6 +151,30 @@ TEST_F(ReceiveFault, FullTemporaryDirectoryMakesTheMailWait) {
   EXPECT_TRUE(whole_message(test::slurp(dir_ / "NETMAIL/1.MSG"), "THE END"));
 }
 
+// Standard error that cannot be written (a full log) changes no status of
+// ptk-receive: the mail server reads the status, a mail delivered with a
+// note is delivered (status 0, never a bounce), and one that waits waits
+// (75, not the 74 that ptk-send gives its own lines: that would bounce it).
+TEST_F(ReceiveFault, LinesThatCannotBeWrittenChangeNoStatus) {
+  struct Case {
+    const char* what;
+    bool config;  // PTK.CFG there
+    int status;
+    std::size_t messages;  // in the netmail directory after it: the rows run in turn
+  };
+  for (const Case& c : {Case{"delivered, with a note of a recipient nobody is", true, 0, 1},
+                        Case{"waiting, for a PTK.CFG that is not there", false, 75, 1}}) {
+    SCOPED_TRACE(c.what);
+    if (!c.config) ::unlink((dir_ / "PTK.CFG").c_str());
+    test::Child run = child({"nobody.here@bbs.example"});
+    run.args.insert(run.args.begin(), {"-c", "exec \"$0\" \"$@\" 2>/dev/full", kReceive});
+    const test::Outcome o = test::run_program("/bin/sh", run);
+    EXPECT_EQ(o.status, c.status) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(netmail().size(), c.messages);
+  }
+}
+
 // A message larger than the file size the program may write (the limit
 // its mail server runs it under) waits in the server's queue, said to be
 // the limit, until the sysop raises it or lowers --max-text; nothing is

@@ -176,6 +176,22 @@ class CallFault : public SendBoard {
   std::string strace_;
 };
 
+// A network directory that cannot be locked at all keeps nothing apart, as
+// PTK holds for its netmail directory: the run sends nothing, says why and
+// fails, and the packets wait.
+TEST_F(CallFault, Run_NetworkDirectoryThatCannotBeLockedSendsNothing) {
+  const std::string file = email("A@EXAMPLE.ORG", "T", "x\r\n");
+  outbound(file);
+  const test::Outcome o = run_failing("NET", "flock:error=ENOLCK");
+  EXPECT_EQ(o.status, 74) << o.err;
+  EXPECT_EQ(o.err, "ptk-send: cannot lock the network directory NET\\: No locks available\n");
+  EXPECT_EQ(o.out, "");
+  EXPECT_TRUE(kept().empty());
+  EXPECT_EQ(test::slurp(net("S32767.NET")), file);
+  EXPECT_EQ(run().status, 0);
+  EXPECT_EQ(kept().size(), 1u);
+}
+
 // The directory's flush failing once the message that tells the user has
 // its name: it is delivered and the packet done, so the user is told once,
 // and the sysop hears of it on standard error and in the status.
