@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/user_list_shape.h"
-#include "tests/board_fixture.h"
+#include "tests/ptk/board_fixture.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
 

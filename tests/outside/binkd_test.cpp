@@ -15,9 +15,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/crashmail_prefs.h"
 #include "tests/oracle/expected_record.h"
-#include "tests/receive/doc_lines.h"
+#include "tests/outside/crashmail_prefs.h"
+#include "tests/outside/doc_lines.h"
+#include "tests/test_programs.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "tests/crashmail_prefs.h"
+#include "tests/outside/crashmail_prefs.h"
 
 namespace test {
 

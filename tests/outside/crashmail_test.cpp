@@ -14,9 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/crashmail_prefs.h"
 #include "tests/oracle/expected_fido_text.h"
 #include "tests/oracle/expected_record.h"
+#include "tests/outside/crashmail_prefs.h"
+#include "tests/test_programs.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "tests/receive/doc_lines.h"
+#include "tests/outside/doc_lines.h"
 
 #include <gtest/gtest.h>
 

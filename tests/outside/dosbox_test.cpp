@@ -11,7 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/board_fixture.h"
+#include "tests/ptk/board_fixture.h"
+#include "tests/test_programs.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
 

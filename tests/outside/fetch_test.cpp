@@ -18,9 +18,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/receive/doc_lines.h"
-#include "tests/receive/private_dovecot.h"
-#include "tests/receive/served_board.h"
+#include "tests/outside/doc_lines.h"
+#include "tests/outside/private_dovecot.h"
+#include "tests/outside/served_board.h"
 #include "tests/test_support.h"
 
 namespace {

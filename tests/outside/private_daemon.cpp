@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "tests/receive/private_daemon.h"
+#include "tests/outside/private_daemon.h"
 
 #include <signal.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "tests/receive/private_dovecot.h"
+#include "tests/outside/private_dovecot.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/receive/private_daemon.h"
+#include "tests/outside/private_daemon.h"
 
 namespace test {
 namespace {

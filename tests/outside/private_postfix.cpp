@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "tests/receive/private_postfix.h"
+#include "tests/outside/private_postfix.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/receive/private_daemon.h"
+#include "tests/outside/private_daemon.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
 

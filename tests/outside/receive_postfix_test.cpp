@@ -23,9 +23,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/receive/doc_lines.h"
-#include "tests/receive/private_postfix.h"
-#include "tests/receive/served_board.h"
+#include "tests/outside/doc_lines.h"
+#include "tests/outside/private_postfix.h"
+#include "tests/outside/served_board.h"
 #include "tests/test_support.h"
 
 namespace {

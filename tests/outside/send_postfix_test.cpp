@@ -21,10 +21,11 @@
 #include <optional>
 #include <sstream>
 
-#include "tests/receive/doc_lines.h"
-#include "tests/receive/private_dovecot.h"
-#include "tests/receive/private_postfix.h"
+#include "tests/outside/doc_lines.h"
+#include "tests/outside/private_dovecot.h"
+#include "tests/outside/private_postfix.h"
 #include "tests/send/send_fixture.h"
+#include "tests/test_programs.h"
 #include "tools/board_maker.h"
 
 namespace send_test {

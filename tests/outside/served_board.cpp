@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "tests/receive/served_board.h"
+#include "tests/outside/served_board.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_programs.h"
 #include "tools/board_maker.h"
 
 namespace test {

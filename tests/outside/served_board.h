@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/receive/doc_lines.h"
+#include "tests/outside/doc_lines.h"
 #include "tests/test_support.h"
 
 namespace test {

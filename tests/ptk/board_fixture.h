@@ -14,6 +14,7 @@
 
 #include "ptk/intent_note.h"
 #include "tests/oracle/expected_record.h"
+#include "tests/test_programs.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
 #include "tools/records.h"

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/board_fixture.h"
 #include "tests/oracle/expected_record.h"
+#include "tests/ptk/board_fixture.h"
 #include "tests/test_support.h"
 
 namespace {

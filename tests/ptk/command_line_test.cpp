@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/test_programs.h"
 #include "tests/test_support.h"
 
 namespace {

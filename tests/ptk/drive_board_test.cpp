@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/test_programs.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
 

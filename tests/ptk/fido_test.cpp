@@ -15,9 +15,9 @@
 #include "ptk/msg_header.h"
 #include "ptk/options.h"
 #include "ptk/put_record.h"
-#include "tests/board_fixture.h"
 #include "tests/oracle/expected_fido_text.h"
 #include "tests/oracle/expected_record.h"
+#include "tests/ptk/board_fixture.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
 

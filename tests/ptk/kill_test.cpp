@@ -18,7 +18,7 @@
 #include <set>
 #include <string>
 
-#include "tests/board_fixture.h"
+#include "tests/ptk/board_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/board_fixture.h"
+#include "tests/ptk/board_fixture.h"
 
 namespace {
 

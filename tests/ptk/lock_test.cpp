@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/board_fixture.h"
+#include "tests/ptk/board_fixture.h"
 
 namespace {
 

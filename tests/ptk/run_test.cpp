@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "ptk/options.h"
-#include "tests/board_fixture.h"
+#include "tests/ptk/board_fixture.h"
+#include "tests/test_programs.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
 

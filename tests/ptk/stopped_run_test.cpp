@@ -20,7 +20,7 @@
 #include "platform/file_identity.h"
 #include "ptk/blake2b.h"
 #include "ptk/intent_note.h"
-#include "tests/board_fixture.h"
+#include "tests/ptk/board_fixture.h"
 
 namespace {
 

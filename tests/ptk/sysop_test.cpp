@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/board_fixture.h"
+#include "tests/ptk/board_fixture.h"
+#include "tests/test_programs.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
 

@@ -11,7 +11,8 @@
 
 #include "platform/dos_file.h"
 #include "ptk/torn_record.h"
-#include "tests/board_fixture.h"
+#include "tests/ptk/board_fixture.h"
+#include "tests/test_programs.h"
 #include "tests/test_support.h"
 
 namespace {

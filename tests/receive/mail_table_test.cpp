@@ -12,6 +12,7 @@
 #include "tests/oracle/expected_fido_text.h"
 #include "tests/oracle/expected_record.h"
 #include "tests/receive/receive_fixture.h"
+#include "tests/test_programs.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
 

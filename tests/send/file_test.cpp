@@ -11,8 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "tests/receive/private_daemon.h"
+#include "tests/outside/private_daemon.h"
 #include "tests/send/send_fixture.h"
+#include "tests/test_programs.h"
 
 namespace send_test {
 namespace {

@@ -17,6 +17,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "temp_dir.h"
+#include "tests/test_programs.h"
 #include "tests/test_support.h"
 
 namespace setup_test {
