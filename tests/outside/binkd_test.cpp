@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/netmail_layout.h"
 #include "tests/oracle/expected_record.h"
 #include "tests/outside/crashmail_prefs.h"
 #include "tests/outside/doc_lines.h"
@@ -145,7 +146,8 @@ TEST(Binkd, ExecLineOfTheDocsTossesAndDelivers) {
       left.push_back(name);
       continue;
     }
-    gateway += oracle::expected_record(letters[i].user, "Joe Far", oracle::converted_text(msg.substr(218)));
+    gateway +=
+        oracle::expected_record(letters[i].user, "Joe Far", oracle::converted_text(msg.substr(netmail::kTextStart)));
     fido += oracle::expected_record(letters[i].user, "Joe Far", oracle::converted_text(letters[i].fido_lines));
   }
 

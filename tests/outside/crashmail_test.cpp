@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "common/netmail_layout.h"
 #include "tests/oracle/expected_fido_text.h"
 #include "tests/oracle/expected_record.h"
 #include "tests/outside/crashmail_prefs.h"
@@ -141,12 +142,14 @@ TEST_P(Crashmail, PtkDeliversWhatCrashmailTossed) {
       kept.push_back(name);
       continue;
     }
-    gateway += oracle::expected_record(user_of[to], field(msg, 0, 36),
-                                       oracle::converted_text(msg.size() > 218 ? msg.substr(218) : ""));
-    const std::optional<std::string> text = oracle::fido_text(msg.size() > 190 ? msg.substr(190) : "");
+    const std::string from = field(msg, netmail::kFromUserOffset, netmail::kFromUserLen);
+    const std::string after_kludge = msg.size() > netmail::kTextStart ? msg.substr(netmail::kTextStart) : "";
+    gateway += oracle::expected_record(user_of[to], from, oracle::converted_text(after_kludge));
+    const std::optional<std::string> text =
+        oracle::fido_text(msg.size() > netmail::kHeaderSize ? msg.substr(netmail::kHeaderSize) : "");
     ASSERT_TRUE(text.has_value()) << name << ": the model cannot tell its text";
     ASSERT_EQ(text->find('\x01'), std::string::npos) << name << ": a kludge left in " << test::show(*text);
-    fido += oracle::expected_record(user_of[to], field(msg, 0, 36), *text);
+    fido += oracle::expected_record(user_of[to], from, *text);
   }
   std::sort(kept.begin(), kept.end());
 
