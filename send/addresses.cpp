@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "common/names_list.h"
 #include "common/user_list.h"
 
 namespace send {
@@ -81,7 +82,13 @@ dos::Result<std::optional<Sender>> sender(const cfg::Config& c, std::uint16_t un
     users::Watch quiet;
     const dos::Result<std::int16_t> found = users::find_user(c, local.c_str(), quiet);
     if (!found) return found.status();
-    if (*found == static_cast<std::int16_t>(unum)) s.address = local + "@" + std::string(domain);
+    // The name goes back to this user only where the board's own index
+    // gives it this user too.
+    if (*found == static_cast<std::int16_t>(unum)) {
+      const dos::Result<users::Vouched> vouched = users::vouch_for(c, *found);
+      if (!vouched) return vouched.status();
+      if (vouched->vouches()) s.address = local + "@" + std::string(domain);
+    }
   }
   return std::optional<Sender>(s);
 }

@@ -32,8 +32,9 @@ struct Sender {
 };
 
 // Whom mail from user `unum` is from: the alias with dots for blanks, in
-// lower case, when it is plain ASCII, makes a valid local part and the
-// board's lookup of it finds this very user; else the user number.
+// lower case, when it is plain ASCII, makes a valid local part, the
+// board's lookup of it finds this very user and the board's NAMES.LST
+// (where it keeps one) gives the alias this user; else the user number.
 // Nothing when USER.LST holds no such user; a failure when it cannot be
 // read.
 dos::Result<std::optional<Sender>> sender(const cfg::Config& c, std::uint16_t unum, std::string_view domain);
