@@ -154,18 +154,18 @@ NamesSample sample_names(const cfg::Config& c) {
   return sample;
 }
 
-dos::Result<Vouched> vouch_for(const cfg::Config& c, std::int16_t unum) {
+dos::Result<Vouched> vouch_for(const cfg::Config& c, std::int16_t unum, const dos::File* list) {
   const dos::Result<std::optional<NamesList>> names = NamesList::open(c);
-  if (!names) return names.status();
+  if (!names) return dos::Status(names.status().code(), "cannot read NAMES.LST");
   Vouched v;
   if (!*names || !(*names)->whole()) return v;
-  const dos::Result<userrec> u = read_userrec(c, unum);
-  if (!u) return u.status();
-  v.alias.assign(reinterpret_cast<const char*>(u->name), strnlen(reinterpret_cast<const char*>(u->name), kNameLen));
+  const dos::Result<userrec> u = list != nullptr ? read_userrec(c, *list, unum) : read_userrec(c, unum);
+  if (!u) return dos::Status(u.status().code(), "cannot read the record in USER.LST");
+  v.alias = alias_of(*u);
   v.said = Vouched::Said::unlisted;  // an empty alias is never listed
   if (v.alias.empty()) return v;
   const dos::Result<NamesList::Given> given = (*names)->gives(v.alias, static_cast<std::uint16_t>(unum));
-  if (!given) return given.status();
+  if (!given) return dos::Status(given.status().code(), "cannot read NAMES.LST");
   if (given->gives == NamesList::Gives::that_number) v.said = Vouched::Said::same;
   if (given->gives == NamesList::Gives::another) {
     v.said = Vouched::Said::another;

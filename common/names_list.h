@@ -107,10 +107,12 @@ struct Vouched {
   bool vouches() const { return said == Said::no_index || said == Said::same; }
 };
 
-// Whether NAMES.LST gives user `unum`'s alias (as record `unum` of USER.LST
-// holds it) that number.  Fails when NAMES.LST is there but cannot be read,
-// or the record cannot be: the mail then waits.
-dos::Result<Vouched> vouch_for(const cfg::Config& c, std::int16_t unum);
+// Whether NAMES.LST gives the alias that record `unum` of USER.LST holds
+// that number.  The record is read from `list` (USER.LST, open) or, without
+// it, from USER.LST opened anew, and only when NAMES.LST is there.  Fails
+// when NAMES.LST is there but cannot be read, or the record cannot be (the
+// step says which): the mail then waits.
+dos::Result<Vouched> vouch_for(const cfg::Config& c, std::int16_t unum, const dos::File* list = nullptr);
 
 // What a by-name delivery to `unum` is refused for, without line breaks:
 // "found in USER.LST's record 7, but the board's NAMES.LST gives its alias

@@ -212,7 +212,9 @@ class Listing : public Visitor {
       }
       case Verdict::Kind::nobody:
         if (!by_name_) return "stays: nothing goes by name while USER_REC_LEN does not fit USER.LST";
-        if (v.list == Lookup::List::names_not_read) return "stays: NAMES.LST cannot be read: " + v.list_failure.reason();
+        if (v.list == Lookup::List::names_not_read)
+          return "stays: NAMES.LST cannot be asked about user " + std::to_string(v.unum) + ": " +
+                 v.list_failure.reason();
         // Not searched is not nobody: the message waits for the list.
         if (v.list != Lookup::List::searched)
           return std::string("stays: USER.LST cannot be ") +

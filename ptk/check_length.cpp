@@ -51,14 +51,15 @@ void tell_config_dat(const board_config::ConfigDat& d) {
 }
 
 void tell_names_lst(const cfg::Config& c, const users::NamesSample& n) {
+  char path[cfg::kValueSize];
+  cfg::form_path(path, sizeof path, c.data_dir, "NAMES.LST");
   if (!n.there) {
-    char path[cfg::kValueSize];
-    cfg::form_path(path, sizeof path, c.data_dir, "NAMES.LST");
     out_printf("NAMES.LST %s: not there\n", on_host(path).c_str());
     return;
   }
   if (!n.failure.ok()) {
-    out_printf("NAMES.LST %s: cannot be read: %s; not used\n", n.host.c_str(), n.failure.reason().c_str());
+    out_printf("NAMES.LST %s: cannot be read: %s; not used\n", (n.host.empty() ? on_host(path) : n.host).c_str(),
+               n.failure.reason().c_str());
     return;
   }
   if (!n.whole) {

@@ -87,7 +87,8 @@ void tell_list(const cfg::Config& c, const Verdict& v) {
   char path[cfg::kValueSize];
   if (v.list == Lookup::List::names_not_read) {
     cfg::form_path(path, sizeof path, c.data_dir, "NAMES.LST");
-    report("\n\r%s (WWIV name index) could not be read (%s).\n\r", path, v.list_failure.reason().c_str());
+    report("\n\r%s (WWIV name index) could not be asked about WWIV user number %d (%s).\n\r", path, v.unum,
+           v.list_failure.reason().c_str());
     return;
   }
   cfg::form_path(path, sizeof path, c.data_dir, "USER.LST");

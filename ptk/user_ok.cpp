@@ -26,9 +26,8 @@ Lookup user_ok(const cfg::Config& c, const char* touser, bool by_name, users::Wa
   }
   found.unum = *unum;
   if (found.unum == 0) return found;
-  const dos::Result<users::Vouched> vouched = users::vouch_for(c, found.unum);
+  const dos::Result<users::Vouched> vouched = users::vouch_for(c, found.unum, &*list);
   if (!vouched) {
-    found.unum = 0;
     found.list = Lookup::List::names_not_read;
     found.failure = vouched.status();
     return found;

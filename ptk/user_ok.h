@@ -18,11 +18,12 @@ namespace ptk {
 using users::userrec;
 
 struct Lookup {
-  std::int16_t unum = 0;  // the user, or 0 when nobody is found
+  std::int16_t unum = 0;  // the user, or 0 when nobody is found (with names_not_read, the one found, who waits)
   // Whether USER.LST could be searched, when the addressee is a name: a
   // list that cannot be opened, or that fails to read part way (which ends
   // the search like its end), finds nobody, and the sysop must hear why;
-  // so does a user found whom the board's NAMES.LST could not be asked about.
+  // so does a user found (`unum`) whom the board's NAMES.LST could not be
+  // asked about, who is then no user to deliver to.
   enum class List { searched, not_opened, not_read, names_not_read };
   List list = List::searched;
   dos::Status failure;  // why, when it could not

@@ -65,17 +65,24 @@ Lookup look_up(const cfg::Config& c, const std::vector<std::string>& recipients,
       l.failed = unum.status();
       return l;
     }
-    if (*unum == 0 && by_name(local) && length.maxusers_below) {
-      // Perhaps a user the search does not reach: no bounce for that.
+    // Nobody where the board's own files say the list is read wrong may be
+    // a user the search does not reach, or a record the wrong length puts
+    // past the end: no bounce for that.
+    if (*unum == 0 && length.maxusers_below) {
       l.waits = "no user " + local + " among users 1 to " + std::to_string(c.MAXUSERS - 1) + ": " +
                 users::maxusers_text(c, length);
+      return l;
+    }
+    if (*unum == 0 && length.wrong != users::RecordLength::Wrong::no) {
+      l.waits = "no user " + local + " in USER.LST read at that length: " + users::wrong_text(length);
       return l;
     }
     if (*unum != 0 && by_name(local)) {
       // The record the name is in must be that user's by the board's own index.
       const dos::Result<users::Vouched> vouched = users::vouch_for(c, *unum);
       if (!vouched) {
-        l.waits = "cannot read NAMES.LST in " + dir_text(c.data_dir, here) + ": " + vouched.status().reason();
+        l.waits = "cannot ask NAMES.LST in " + dir_text(c.data_dir, here) + " about user " + std::to_string(*unum) +
+                  ": " + vouched.status().reason();
         return l;
       }
       if (!vouched->vouches()) {

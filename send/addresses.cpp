@@ -74,8 +74,7 @@ dos::Result<std::optional<Sender>> sender(const cfg::Config& c, std::uint16_t un
   if (!*held) return std::optional<Sender>();
   const dos::Result<users::userrec> u = users::read_userrec(c, static_cast<std::int16_t>(unum));
   if (!u) return u.status();
-  const std::string alias(reinterpret_cast<const char*>(u->name),
-                          strnlen(reinterpret_cast<const char*>(u->name), users::kNameLen));
+  const std::string alias = users::alias_of(*u);
   if (alias.empty()) return std::optional<Sender>();  // a record nobody holds
   Sender s{alias, std::to_string(unum) + "@" + std::string(domain)};
   if (const std::string local = local_part_of(alias); !local.empty()) {

@@ -154,6 +154,37 @@ TEST_F(WwivBoard, Run_MaxUsersBelowTheBoardsIsToldAndDeliveryGoesOn) {
   EXPECT_TRUE(has(check.out, "  warning: MAXUSERS in PTK.CFG is 30, but the board's CONFIG.DAT says 500")) << check.out;
 }
 
+// A NAMES.LST that is there but cannot be opened or read (the failure made
+// to happen by strace): a name found waits, told with the reason; the
+// number goes; the length is CONFIG.DAT's to show.
+TEST_F(WwivBoard, Run_NamesLstThatCannotBeReadKeepsMailByName) {
+  const std::string strace = test::find_program("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  put(1024, true, true);
+  struct Case {
+    const char* inject;
+    const char* reason;
+  } cases[] = {{"pread64:error=EIO", "Input/output error"}, {"openat:error=EACCES", "Permission denied"}};
+  for (const Case& k : cases) {
+    std::remove((dir_ / "DATA/INTERNET.DAT").c_str());
+    msg(1, addressed(20));
+    msg(2, "3");
+    const test::Outcome o =
+        test::run_failing_calls(strace, test::kPtk, {dir_.path}, {"DATA/NAMES.LST", dir_ / "DATA/NAMES.LST"}, {k.inject});
+    EXPECT_EQ(o.status, 1) << k.inject;
+    EXPECT_EQ(test::show(o.out), test::show(std::string("\r\n\rDATA\\NAMES.LST (WWIV name index) could not be asked "
+                                                        "about WWIV user number 20 (cannot read NAMES.LST: ") +
+                                            k.reason + ").\r\n\r"))
+        << k.inject;
+    EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"}) << k.inject;
+    EXPECT_TRUE(test::same_bytes(delivered(), test::delivery(3))) << k.inject;
+    const test::Outcome check = test::run_failing_calls(strace, test::kPtk, {dir_.path, {"--check"}},
+                                                        {"DATA/NAMES.LST", dir_ / "DATA/NAMES.LST"}, {k.inject});
+    EXPECT_TRUE(has(check.out, std::string("NAMES.LST DATA/NAMES.LST: cannot be read: ") + k.reason + "; not used\r\n"))
+        << check.out;
+  }
+}
+
 // --check shows each file, where it is and what it says, and what a run
 // would make of them.
 TEST_F(WwivBoard, Check_ShowsEachSource) {

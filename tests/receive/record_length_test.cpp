@@ -99,6 +99,14 @@ TEST_F(ReceiveBoardFiles, WrongLengthKeepsMailByNameAndLetsNumbersThrough) {
     EXPECT_EQ(netmail(), std::vector<std::string>{}) << k.what;
   }
 
+  // Read at a length longer than the board's, user 40's record is past the
+  // end of the list: the mail waits, since the board has that user.
+  put(512, true, false, "1024");
+  const test::Outcome past = to("40@bbs.example");
+  EXPECT_EQ(past.status, 75);
+  EXPECT_EQ(past.err, "ptk-receive: no user 40 in USER.LST read at that length: USER_REC_LEN in PTK.CFG is 1024, but "
+                      "the board's CONFIG.DAT says 512" + rest);
+
   // Mended, the mail by name reaches user 20.
   put(1024, true, true, "1024");
   const test::Outcome mended = to(address(20));
