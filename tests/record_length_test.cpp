@@ -38,43 +38,50 @@ std::vector<User> board_of(int count, std::mt19937& random, double deleted = 0.0
   return list;
 }
 
-// The files a board keeps in the current directory (the board directory,
-// with DATA\ beside CONFIG.DAT), and the PTK.CFG values read against them.
+// The files a board keeps in the board directory, B:\WWIV\ (the current
+// directory, with DATA\ beside CONFIG.DAT), and the PTK.CFG values read
+// against them.  (Drive B:, since on Windows the host's own paths are on C:.)
 class BoardFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::filesystem::create_directory(dir_.path + "/DATA");
-    // Drive C: holds the board as C:\WWIV\.
-    std::filesystem::create_directory(dir_.path + "/drive_c");
-    std::filesystem::create_directory_symlink(dir_.path, dir_.path + "/drive_c/WWIV");
+    std::filesystem::create_directories(dir_ / "b/WWIV/DATA");
+    std::filesystem::current_path(board_);
     dos::forget_listings();
     std::snprintf(c_.data_dir, sizeof c_.data_dir, "DATA\\");
     c_.MAXUSERS = 500;
+  }
+  void TearDown() override {
+    std::filesystem::current_path(back_);
+    dos::map_drive('B', "");
+    dos::map_drive('W', "");
+    dos::forget_listings();
   }
   struct Files {
     std::size_t reclen;
     bool config;
     bool names;
-    std::string datadir = "C:\\WWIV\\DATA\\";  // CONFIG.DAT's, through the mapping of drive C:
+    std::string datadir = "B:\\WWIV\\DATA\\";  // CONFIG.DAT's, through the mapping of drive B:
   };
   void put(const std::vector<User>& list, const Files& f) {
     dos::forget_listings();
-    dos::map_drive('C', dir_.path + "/drive_c");
-    dos::map_drive('W', dir_.path);
-    test::spit(dir_ / "DATA/USER.LST", wwiv_board::user_lst(list, f.reclen));
-    std::remove((dir_ / "CONFIG.DAT").c_str());
-    std::remove((dir_ / "DATA/NAMES.LST").c_str());
+    dos::map_drive('B', dir_ / "b");
+    dos::map_drive('W', board_);
+    test::spit(board_ + "/DATA/USER.LST", wwiv_board::user_lst(list, f.reclen));
+    std::remove((board_ + "/CONFIG.DAT").c_str());
+    std::remove((board_ + "/DATA/NAMES.LST").c_str());
     if (f.config)
-      test::spit(dir_ / "CONFIG.DAT",
+      test::spit(board_ + "/CONFIG.DAT",
                  wwiv_board::config_dat(f.datadir, static_cast<int>(f.reclen), static_cast<int>(list.size()) + 1));
-    if (f.names) test::spit(dir_ / "DATA/NAMES.LST", wwiv_board::names_lst(list));
+    if (f.names) test::spit(board_ + "/DATA/NAMES.LST", wwiv_board::names_lst(list));
   }
   users::RecordLength weigh(int urlen) {
     c_.USER_REC_LEN = static_cast<std::int16_t>(urlen);
     dos::forget_listings();
     return users::weigh_record_length(c_);
   }
-  test::TempDir dir_{test::TempDir::Cwd::enter};
+  test::TempDir dir_;
+  const std::string board_ = dir_ / "b/WWIV";
+  const std::filesystem::path back_ = std::filesystem::current_path();
   cfg::Config c_;
 };
 
@@ -83,7 +90,7 @@ using Wrong = users::RecordLength::Wrong;
 TEST_F(BoardFiles, ConfigDat_FieldsAndTheProofOfItsLayout) {
   std::mt19937 random(25);
   const std::vector<User> list = board_of(5, random);
-  const std::string here = dir_.path;
+  const std::string here = board_;
   struct Case {
     const char* what;
     std::string datadir;  // CONFIG.DAT's
@@ -94,14 +101,14 @@ TEST_F(BoardFiles, ConfigDat_FieldsAndTheProofOfItsLayout) {
       {"in other case, with slashes and no separator at the end", "data/", 1024, true},
       {"through the mapping of its drive", "W:\\DATA\\", 1024, true},
       {"the host's own path", here + "/DATA/", 1024, true},
-      {"another directory", "C:\\OTHER\\DATA\\", 1024, false},
+      {"another directory", "B:\\OTHER\\DATA\\", 1024, false},
       {"a drive nothing maps", "Q:\\DATA\\", 1024, false},
       {"a record shorter than a userrec", "DATA\\", 51, false},
       {"a record of a userrec exactly", "DATA\\", 52, true},
   };
   for (const Case& k : cases) {
     put(list, {1024, false, false});
-    test::spit(dir_ / "CONFIG.DAT", wwiv_board::config_dat(k.datadir, k.userreclen, 321));
+    test::spit(board_ + "/CONFIG.DAT", wwiv_board::config_dat(k.datadir, k.userreclen, 321));
     c_.USER_REC_LEN = 1024;
     dos::forget_listings();
     const board_config::ConfigDat d = board_config::read_config_dat(c_);
@@ -115,14 +122,14 @@ TEST_F(BoardFiles, ConfigDat_FieldsAndTheProofOfItsLayout) {
   // A file too short to hold the record length, and one whose data
   // directory has no end, prove nothing; no file is no CONFIG.DAT.
   std::string dat = wwiv_board::config_dat("DATA\\", 1024, 500);
-  test::spit(dir_ / "CONFIG.DAT", dat.substr(0, board_config::kUserRecLenOffset + 1));
+  test::spit(board_ + "/CONFIG.DAT", dat.substr(0, board_config::kUserRecLenOffset + 1));
   dos::forget_listings();
   EXPECT_FALSE(board_config::read_config_dat(c_).long_enough);
   dat.replace(board_config::kDataDirOffset, board_config::kDataDirLen, std::string(board_config::kDataDirLen, 'D'));
-  test::spit(dir_ / "CONFIG.DAT", dat);
+  test::spit(board_ + "/CONFIG.DAT", dat);
   dos::forget_listings();
   EXPECT_FALSE(board_config::read_config_dat(c_).proven);
-  std::remove((dir_ / "CONFIG.DAT").c_str());
+  std::remove((board_ + "/CONFIG.DAT").c_str());
   dos::forget_listings();
   EXPECT_FALSE(board_config::read_config_dat(c_).there);
 }
@@ -141,7 +148,7 @@ TEST_F(BoardFiles, NamesList_GivesEachUserItsNumber) {
       std::string reversed;
       for (std::size_t at = shuffled.size(); at >= users::kSmalrecSize; at -= users::kSmalrecSize)
         reversed += shuffled.substr(at - users::kSmalrecSize, users::kSmalrecSize);
-      test::spit(dir_ / "DATA/NAMES.LST", reversed);
+      test::spit(board_ + "/DATA/NAMES.LST", reversed);
     }
     dos::forget_listings();
     const auto opened = users::NamesList::open(c_);
@@ -233,7 +240,7 @@ TEST_F(BoardFiles, Weigh_ConfigDatOfAnotherLayoutIsIgnored) {
   std::mt19937 random(2500);
   const std::vector<User> list = board_of(40, random);
   put(list, {1024, true, false, "D:\\ELSEWHERE\\DATA\\"});
-  test::spit(dir_ / "CONFIG.DAT", wwiv_board::config_dat("D:\\ELSEWHERE\\DATA\\", 512, 10));
+  test::spit(board_ + "/CONFIG.DAT", wwiv_board::config_dat("D:\\ELSEWHERE\\DATA\\", 512, 10));
   users::RecordLength r = weigh(1024);
   EXPECT_FALSE(r.config.proven);
   EXPECT_EQ(r.wrong, Wrong::no);
@@ -242,7 +249,7 @@ TEST_F(BoardFiles, Weigh_ConfigDatOfAnotherLayoutIsIgnored) {
 
   // Its own layout, and a MAXUSERS below it: told, but no wrong length.
   put(list, {1024, true, false});
-  test::spit(dir_ / "CONFIG.DAT", wwiv_board::config_dat("C:\\WWIV\\DATA\\", 1024, 600));
+  test::spit(board_ + "/CONFIG.DAT", wwiv_board::config_dat("B:\\WWIV\\DATA\\", 1024, 600));
   r = weigh(1024);
   EXPECT_TRUE(r.config.proven);
   EXPECT_EQ(r.wrong, Wrong::no);
