@@ -47,6 +47,10 @@ class WwivBoard : public test::Board {
 
 bool has(const std::string& out, const std::string& line) { return out.find(line) != std::string::npos; }
 
+void expect_lines(const test::Outcome& o, const std::vector<std::string>& lines) {
+  for (const std::string& line : lines) EXPECT_TRUE(has(o.out, line)) << line << "\n" << o.out;
+}
+
 // Records of each length read right and wrong, with CONFIG.DAT, NAMES.LST
 // or both: read wrong, the line of the file that shows it, mail by number
 // delivered and mail for the alias of user 20 left (at 512 for records of
@@ -129,13 +133,11 @@ TEST_F(WwivBoard, Run_NameInARecordNamesLstDoesNotGiveThatUserStays) {
 
   const test::Outcome check = run({"--check"});
   EXPECT_EQ(check.status, 0) << check.out;
-  for (const std::string& line :
-       {std::string("NAMES.LST DATA/NAMES.LST: 38 name(s); 32 looked up in USER.LST, 31 found at their numbers\r\n"),
-        "1.MSG from Gateway to " + addressed(5) + ": stays: found in USER.LST's record 5, whose alias " +
-            list_[4].name + " the board's NAMES.LST does not list\r\n",
-        "2.MSG from Gateway to " + addressed(8) + ": stays: found in USER.LST's record 8, but the board's NAMES.LST "
-            "gives its alias " + list_[7].name + " number 9\r\n"})
-    EXPECT_TRUE(has(check.out, line)) << line << "\n" << check.out;
+  expect_lines(check, {"NAMES.LST DATA/NAMES.LST: 38 name(s); 32 looked up in USER.LST, 31 found at their numbers\r\n",
+                       "1.MSG from Gateway to " + addressed(5) + ": stays: found in USER.LST's record 5, whose alias " +
+                           list_[4].name + " the board's NAMES.LST does not list\r\n",
+                       "2.MSG from Gateway to " + addressed(8) + ": stays: found in USER.LST's record 8, but the "
+                           "board's NAMES.LST gives its alias " + list_[7].name + " number 9\r\n"});
 }
 
 TEST_F(WwivBoard, Run_MaxUsersBelowTheBoardsIsToldAndDeliveryGoesOn) {
@@ -191,13 +193,11 @@ TEST_F(WwivBoard, Check_ShowsEachSource) {
   put(1024, true, true);
   const test::Outcome right = run({"--check"});
   EXPECT_EQ(right.status, 0) << right.out;
-  for (const char* line : {"CONFIG.DAT CONFIG.DAT: data directory DATA\\ (PTK.CFG's), user record length 1024, "
-                           "MAXUSERS 41\r\n",
-                           "  its layout is proven: it names PTK.CFG's data directory\r\n",
-                           "NAMES.LST DATA/NAMES.LST: 38 name(s); 32 looked up in USER.LST, 32 found at their "
-                           "numbers\r\n",
-                           "\r\nA run would accept this configuration: 0 message(s) delivered, 0 left in place.\r\n"})
-    EXPECT_TRUE(has(right.out, line)) << line << "\n" << right.out;
+  expect_lines(right, {"CONFIG.DAT CONFIG.DAT: data directory DATA\\ (PTK.CFG's), user record length 1024, "
+                       "MAXUSERS 41\r\n",
+                       "  its layout is proven: it names PTK.CFG's data directory\r\n",
+                       "NAMES.LST DATA/NAMES.LST: 38 name(s); 32 looked up in USER.LST, 32 found at their numbers\r\n",
+                       "\r\nA run would accept this configuration: 0 message(s) delivered, 0 left in place.\r\n"});
   EXPECT_FALSE(has(right.out, "USER.LST's shape")) << right.out;
 
   // Another data directory: CONFIG.DAT proves nothing, NAMES.LST decides.
@@ -205,14 +205,12 @@ TEST_F(WwivBoard, Check_ShowsEachSource) {
   config("10", "500", "NETMAIL\\", "DATA\\", "512");
   const test::Outcome other = run({"--check"});
   EXPECT_EQ(other.status, 1) << other.out;
-  for (const char* line : {"CONFIG.DAT CONFIG.DAT: data directory D:\\BBS\\DATA\\ (not PTK.CFG's), user record "
-                           "length 512, MAXUSERS 41\r\n",
-                           "  its layout is not proven (another data directory): not used\r\n",
-                           "NAMES.LST DATA/NAMES.LST: 38 name(s); 32 looked up in USER.LST, 0 found at their "
-                           "numbers\r\n",
-                           "\r\nA run would deliver nothing by name until USER_REC_LEN in PTK.CFG is right: 0 "
-                           "message(s) delivered, 0 left in place.\r\n"})
-    EXPECT_TRUE(has(other.out, line)) << line << "\n" << other.out;
+  expect_lines(other, {"CONFIG.DAT CONFIG.DAT: data directory D:\\BBS\\DATA\\ (not PTK.CFG's), user record "
+                       "length 512, MAXUSERS 41\r\n",
+                       "  its layout is not proven (another data directory): not used\r\n",
+                       "NAMES.LST DATA/NAMES.LST: 38 name(s); 32 looked up in USER.LST, 0 found at their numbers\r\n",
+                       "\r\nA run would deliver nothing by name until USER_REC_LEN in PTK.CFG is right: 0 "
+                       "message(s) delivered, 0 left in place.\r\n"});
 }
 
 // A PTK.CFG saved by an editor that puts a UTF-8 byte order mark first: the

@@ -149,21 +149,16 @@ User typical_user(int k, std::mt19937& random) {
 std::string userrec(const User& u) {
   if (u.gone == User::Gone::blank) return std::string(kUserrecSize, '\0');
   Fields f;
-  f.text(u.gone == User::Gone::alias_cleared ? "" : u.name, 31);
-  f.text(u.realname, 21);
-  f.text(u.callsign, 7);
-  f.text(u.phone, 13);
-  f.text(u.dataphone, 13);
-  f.text(u.street, 31);
-  f.text(u.city, 31);
-  f.text(u.state, 3);
-  f.text(u.country, 4);
-  f.text(u.zipcode, 11);
-  f.text(u.pw, 9);
-  f.text(u.laston, 9);
-  f.text(u.firston, 9);
-  f.text(u.note, 61);
-  for (const std::string& m : u.macros) f.text(m, 81);
+  const std::string name = u.gone == User::Gone::alias_cleared ? "" : u.name;
+  // name, realname, callsign, phone, dataphone, street, city, state,
+  // country, zipcode, pw, laston, firston, note, macros[3]
+  const std::pair<const std::string*, std::size_t> texts[] = {
+      {&name, 31},        {&u.realname, 21}, {&u.callsign, 7},  {&u.phone, 13},     {&u.dataphone, 13},
+      {&u.street, 31},    {&u.city, 31},     {&u.state, 3},     {&u.country, 4},    {&u.zipcode, 11},
+      {&u.pw, 9},         {&u.laston, 9},    {&u.firston, 9},   {&u.note, 61},      {&u.macros[0], 81},
+      {&u.macros[1], 81}, {&u.macros[2], 81},
+  };
+  for (const auto& [text, width] : texts) f.text(*text, width);
   f.u8(static_cast<std::uint8_t>(u.sex));
   f.text(u.email, 65);
   f.zeros(13);                                     // res_char
