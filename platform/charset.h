@@ -16,9 +16,9 @@ namespace dos {
 // becomes '?'.  Fails when the host cannot convert from `charset` at all.
 Result<std::string> to_cp437(std::string_view text, const char* charset);
 
-// The other way, for mail the board sends (Linux only): `text` in code
-// page 437 as UTF-8, every byte one character, the bytes below 32 the
-// control characters they are.  Fails only when the host cannot convert
+// The other way, for mail the board sends and for ptkview's listing: `text`
+// in code page 437 as UTF-8, every byte one character, the bytes below 32
+// the control characters they are.  Fails only when the host cannot convert
 // from CP437 at all.
 Result<std::string> cp437_to_utf8(std::string_view text);
 

@@ -76,8 +76,6 @@ Status close_fd(int fd) {
   return {};
 }
 
-namespace {
-
 Status give_to_directory_owner(int fd, const std::string& host) {
   if (::geteuid() != 0) return {};
   struct stat dir;
@@ -90,8 +88,6 @@ Status give_to_directory_owner(int fd, const std::string& host) {
   if (::fchown(fd, dir.st_uid, dir.st_gid) != 0) return last_error("cannot give it its directory's owner");
   return {};
 }
-
-}  // namespace
 
 Result<int> create_in_board(const std::string& host, int flags) {
   Result<int> fd = open_file(host.c_str(), flags | O_CREAT | O_EXCL, 0666);

@@ -4,7 +4,8 @@
 // UTF-8 is decoded here, so that each byte that is not valid UTF-8 becomes
 // one '?', as on Linux.  A character CP437 lacks becomes its letter without
 // the accent where CP437 has that, a few common signs their ASCII forms
-// ("EUR" for the euro sign), else '?'.
+// ("EUR" for the euro sign), else '?'.  Code page 437 is put into UTF-8 by
+// the same table.
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -141,7 +142,34 @@ void put(std::string& out, const Cp437& t, char32_t ch) {
   out += '?';
 }
 
+// The UTF-8 form of `ch`, a character of the Basic Multilingual Plane.
+void put_utf8(std::string& out, char32_t ch) {
+  if (ch < 0x80) {
+    out += static_cast<char>(ch);
+  } else if (ch < 0x800) {
+    out += static_cast<char>(0xC0 | ch >> 6);
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  } else {
+    out += static_cast<char>(0xE0 | ch >> 12);
+    out += static_cast<char>(0x80 | (ch >> 6 & 0x3F));
+    out += static_cast<char>(0x80 | (ch & 0x3F));
+  }
+}
+
 }  // namespace
+
+Result<std::string> cp437_to_utf8(std::string_view text) {
+  const Cp437& t = cp437();
+  if (!t.ok) return Status(EINVAL, "no code page 437");
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const char32_t ch = t.of_byte[static_cast<unsigned char>(c)];
+    if (ch == kInvalid || ch > 0xFFFF) out += '?';
+    else put_utf8(out, ch);
+  }
+  return out;
+}
 
 Result<std::string> to_cp437(std::string_view text, const char* charset) {
   const int page = code_page_of(charset);
