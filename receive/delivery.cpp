@@ -13,6 +13,7 @@
 #include "common/ptk_cfg.h"
 #include "common/record_length.h"
 #include "common/thread_file.h"
+#include "platform/charset.h"
 #include "platform/dos_path.h"
 #include "platform/posix/standard_input.h"
 #include "receive/addressee.h"
@@ -48,7 +49,7 @@ struct Lookup {
   std::vector<Addressed> known;
   std::vector<std::string> unknown;  // why each other recipient gets nothing
   dos::Status failed;                // USER.LST could not be read
-  std::string waits;                 // why the mail must wait, for a recipient by name
+  std::string waits;                 // why the mail must wait, though the list was read
 };
 
 // Whether the local part `local` names a user by name, not by number.
@@ -94,7 +95,11 @@ Lookup look_up(const cfg::Config& c, const std::vector<std::string>& recipients,
         return l;
       }
       if (!vouched->vouches()) {
-        l.waits = local + " is " + users::unvouched_reason(*vouched, unum) + ": the mail waits";
+        // The alias as the mail server's log shows text, in UTF-8: the
+        // address rule reaches aliases with accents too.
+        users::Vouched shown = *vouched;
+        if (const dos::Result<std::string> alias = dos::cp437_to_utf8(shown.alias)) shown.alias = *alias;
+        l.waits = local + " is " + users::unvouched_reason(shown, unum) + ": the mail waits";
         return l;
       }
     }

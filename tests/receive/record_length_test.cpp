@@ -125,6 +125,71 @@ TEST_F(ReceiveBoardFiles, NameNamesLstDoesNotVouchForWaits) {
   EXPECT_EQ(netmail(), std::vector<std::string>{});
 }
 
+// The address rule finds aliases with accents and real names too, folded:
+// the record it finds is asked of NAMES.LST all the same, by its alias.
+TEST_F(ReceiveBoardFiles, NameFoundByTheFoldedRuleIsAskedOfNamesLst) {
+  list_[6].name = "REN\x90 DUPONT";            // RENÉ DUPONT in code page 437
+  list_[7].realname = "J\x82r\x93me Lef\x8avre";  // Jérôme Lefèvre
+  const std::string rene = "REN\xc3\x89 DUPONT";  // as the log shows it
+  const std::string alias8 = list_[7].name;
+  put(1024, true, true, "1024");
+  const std::string written = wwiv_board::names_lst(list_);
+  std::string swapped = written, without_rene;  // 7 and 8 given each other's numbers; 7 left out
+  for (std::size_t at = 0; at < written.size(); at += wwiv_board::kSmalrecSize) {
+    char& number = swapped[at + 31];
+    if (number == 7 || number == 8) number = static_cast<char>(15 - number);
+    if (written[at + 31] != 7 || written[at + 32] != 0) without_rene += written.substr(at, wwiv_board::kSmalrecSize);
+  }
+  struct Case {
+    const char* what;
+    const std::string& names;
+    const char* to;
+    std::string err;  // empty: delivered to `unum`
+    const char* unum;
+  } cases[] = {
+      {"as written, by the alias", written, "rene.dupont@bbs.example", "", "7"},
+      {"as written, by the real name", written, "jerome.lefevre@bbs.example", "", "8"},
+      {"as written, é in UTF-8", written, "ren\xc3\xa9.dupont@bbs.example", "", "7"},
+      {"swapped, by the alias", swapped, "rene.dupont@bbs.example",
+       "ptk-receive: rene.dupont is found in USER.LST's record 7, but the board's NAMES.LST gives its alias " + rene +
+           " number 8: the mail waits\n",
+       ""},
+      {"swapped, by the real name", swapped, "jerome.lefevre@bbs.example",
+       "ptk-receive: jerome.lefevre is found in USER.LST's record 8, but the board's NAMES.LST gives its alias " +
+           alias8 + " number 7: the mail waits\n",
+       ""},
+      {"left out", without_rene, "Rene.Dupont@bbs.example",
+       "ptk-receive: Rene.Dupont is found in USER.LST's record 7, whose alias " + rene +
+           " the board's NAMES.LST does not list: the mail waits\n",
+       ""},
+  };
+  for (const Case& k : cases) {
+    test::spit(dir_ / "DATA/NAMES.LST", k.names);
+    const test::Outcome o = to(k.to);
+    if (k.err.empty()) {
+      EXPECT_EQ(o.status, 0) << k.what << ": " << o.err;
+      EXPECT_EQ(delivered_to(), k.unum) << k.what;
+    } else {
+      EXPECT_EQ(o.status, 75) << k.what;
+      EXPECT_EQ(o.err, k.err) << k.what;
+      EXPECT_EQ(netmail(), std::vector<std::string>{}) << k.what;
+    }
+  }
+  // Whatever NAMES.LST says of a name, a number goes through.
+  test::spit(dir_ / "DATA/NAMES.LST", swapped);
+  EXPECT_EQ(to("7@bbs.example").status, 0);
+  EXPECT_EQ(delivered_to(), "7");
+
+  // Two users whose aliases fold alike are no one user's address, though
+  // NAMES.LST lists both: nobody, not a wait.
+  list_[8].name = "JOS\x90";
+  list_[9].name = "JOSE";
+  put(1024, true, true, "1024");
+  const test::Outcome two = to("jose@bbs.example");
+  EXPECT_EQ(two.status, 67);
+  EXPECT_EQ(two.err, "ptk-receive: more than one user jose on this board (users 9 and 10)\n");
+}
+
 TEST_F(ReceiveBoardFiles, NobodyWhileMaxUsersIsBelowTheBoardsWaits) {
   put(1024, true, false, "1024", 500, "30");
   const test::Outcome above = to(address(35));

@@ -23,7 +23,7 @@ using wwiv_board::User;
 std::vector<User> four() {
   std::mt19937 random(4);
   std::vector<User> list;
-  for (const char* alias : {"SYSOP", "NIGHT OWL", "DARK STAR", "ZERO COOL"}) {
+  for (const char* alias : {"SYSOP", "NIGHT OWL", "REN\x90 DUPONT", "ZERO COOL"}) {
     list.push_back(wwiv_board::typical_user(static_cast<int>(list.size()) + 1, random));
     list.back().name = alias;
   }
@@ -53,21 +53,38 @@ TEST_F(SendBoard, RecordLength_ConfigDatOfAnotherLengthSendsNothing) {
 TEST_F(SendBoard, RecordLength_SenderNamesLstDoesNotVouchForGoesFromTheNumber) {
   const std::vector<User> list = four();
   test::spit(dir_ / "DATA/USER.LST", wwiv_board::user_lst(list, 1024));
-  // NAMES.LST gives NIGHT OWL number 3, DARK STAR number 2.
-  std::string names = wwiv_board::names_lst(list);
-  for (std::size_t at = 0; at < names.size(); at += 33)
-    if (names[at + 31] == 2 || names[at + 31] == 3) names[at + 31] = static_cast<char>(5 - names[at + 31]);
-  for (const bool vouched : {false, true}) {
-    test::spit(dir_ / "DATA/NAMES.LST", vouched ? wwiv_board::names_lst(list) : names);
+  // NAMES.LST as the board writes it; with NIGHT OWL and RENÉ DUPONT given
+  // each other's numbers, 3 and 2; and with RENÉ DUPONT left out.
+  const std::string written = wwiv_board::names_lst(list);
+  std::string swapped = written, without_rene;
+  for (std::size_t at = 0; at < written.size(); at += wwiv_board::kSmalrecSize) {
+    if (swapped[at + 31] == 2 || swapped[at + 31] == 3) swapped[at + 31] = static_cast<char>(5 - swapped[at + 31]);
+    if (written[at + 31] != 3) without_rene += written.substr(at, wwiv_board::kSmalrecSize);
+  }
+  struct Case {
+    const char* what;
+    const std::string& names;
+    const char* night_owl;  // user 2's address
+    const char* rene;       // user 3's, whose alias folds to plain letters
+  } cases[] = {
+      {"as written", written, "night.owl@bbs.example.org", "rene.dupont@bbs.example.org"},
+      {"swapped", swapped, "2@bbs.example.org", "3@bbs.example.org"},
+      {"RENÉ left out", without_rene, "night.owl@bbs.example.org", "3@bbs.example.org"},
+  };
+  for (const Case& k : cases) {
+    test::spit(dir_ / "DATA/NAMES.LST", k.names);
     std::filesystem::remove_all(dir_ / "outbox");
     std::filesystem::create_directory(dir_ / "outbox");
-    outbound(email("A@EXAMPLE.ORG", "T", "x\r\n", 2));
+    outbound(email("A@EXAMPLE.ORG", "T", "x\r\n", 2) + email("A@EXAMPLE.ORG", "T", "x\r\n", 3));
     const test::Outcome o = run();
-    EXPECT_EQ(o.status, 0) << o.err;
-    ASSERT_EQ(kept().size(), 1u);
-    const ReadBack r = read_back(kept()[0].bytes);
-    EXPECT_EQ(r.from_name, "NIGHT OWL");
-    EXPECT_EQ(r.from_address, vouched ? "night.owl@bbs.example.org" : "2@bbs.example.org");
+    EXPECT_EQ(o.status, 0) << k.what << ": " << o.err;
+    ASSERT_EQ(kept().size(), 2u) << k.what;
+    // The alias stays the display name, as the board capitalises it.
+    const ReadBack night_owl = read_back(kept()[0].bytes), rene = read_back(kept()[1].bytes);
+    EXPECT_EQ(night_owl.from_name, "Night Owl") << k.what;
+    EXPECT_EQ(night_owl.from_address, k.night_owl) << k.what;
+    EXPECT_EQ(rene.from_name, "Ren\xc3\xa9 Dupont") << k.what;
+    EXPECT_EQ(rene.from_address, k.rene) << k.what;
   }
 }
 
