@@ -283,6 +283,7 @@ int main(int argc, char** argv) {
     add(bench::delivery_case(o.dir));
     for (int users : {1000, 4000, 16000}) add(bench::lookup_case(o.dir, users));
     add(bench::lookup_case(o.dir, 32766, bench::ListState::as_written));
+    add(bench::lookup_case(o.dir, 32766, bench::ListState::read_back, true));
 
     std::fprintf(stderr, "Timing %d runs of each, PTK and floor taking turns:\n", o.reps);
     std::vector<Result> results;

@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "tests/wwiv/wwiv_board.h"
+
 namespace bench {
 namespace {
 
@@ -65,6 +67,12 @@ void write_user_lst(const std::string& path, int count, std::size_t reclen) {
   users.reserve(static_cast<std::size_t>(count));
   for (int k = 1; k <= count; ++k) users.push_back(big_user(k));
   board::write_file(path, board::user_lst(users, reclen));
+}
+
+void write_names_lst(const std::string& path, int count) {
+  std::vector<wwiv_board::User> users(static_cast<std::size_t>(count));
+  for (int k = 1; k <= count; ++k) users[static_cast<std::size_t>(k - 1)].name = big_user(k).alias;
+  board::write_file(path, wwiv_board::names_lst(users));
 }
 
 std::string text_of_size(std::size_t file_size) {

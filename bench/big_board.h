@@ -25,6 +25,9 @@ std::string nobody(int i);
 // USER.LST with users 1 to `count`, records of `reclen` bytes.
 void write_user_lst(const std::string& path, int count, std::size_t reclen);
 
+// The board's own index of those users, NAMES.LST, as WWIV writes it.
+void write_names_lst(const std::string& path, int count);
+
 // A message text of gateway lines that makes the whole message file
 // `file_size` bytes long (at least the header and the 28-byte opening).
 std::string text_of_size(std::size_t file_size);

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "bench/big_board.h"
+#include "tests/wwiv/wwiv_board.h"
 #include "tools/board_maker.h"
 
 namespace bench {
@@ -63,17 +64,24 @@ Case scan_case(const std::string& base, bool lower_case_names) {
   return c;
 }
 
-std::string lookup_case_title(int users, ListState state) {
+std::string lookup_case_title(int users, ListState state, bool board_files) {
   return "lookup " + std::to_string(users) + " users, 2,000 by name" +
-         (state == ListState::as_written ? ", USER.LST just written" : "");
+         (state == ListState::as_written ? ", USER.LST just written" : "") +
+         (board_files ? ", CONFIG.DAT and NAMES.LST" : "");
 }
 
-Case lookup_case(const std::string& base, int users, ListState state) {
-  Case c = fresh(base, "lookup-" + std::to_string(users) + (state == ListState::as_written ? "-written" : ""),
-                 lookup_case_title(users, state), false);
+Case lookup_case(const std::string& base, int users, ListState state, bool board_files) {
+  Case c = fresh(base,
+                 "lookup-" + std::to_string(users) + (state == ListState::as_written ? "-written" : "") +
+                     (board_files ? "-files" : ""),
+                 lookup_case_title(users, state, board_files), false);
   c.list_state = state;
   write_cfg(c, false, kLookupMessages + 1);
   write_user_lst(c.user_lst, users, kRecLen);
+  if (board_files) {
+    write_names_lst(c.dir + "/DATA/NAMES.LST", users);
+    board::write_file(c.dir + "/CONFIG.DAT", wwiv_board::config_dat("DATA\\", static_cast<int>(kRecLen), kMaxUsers));
+  }
   const int searched = std::min(users, kMaxUsers - 1);
   for (int i = 0; i < kLookupMessages; ++i) {
     std::string to;

@@ -39,8 +39,10 @@ Case scan_case(const std::string& base, bool lower_case_names);
 
 // 2,000 messages addressed by alias or real name to users spread evenly
 // over a USER.LST of `users` users of 1024 bytes, every tenth to nobody.
-Case lookup_case(const std::string& base, int users, ListState state = ListState::read_back);
-std::string lookup_case_title(int users, ListState state = ListState::read_back);
+// With `board_files` the board keeps its CONFIG.DAT and NAMES.LST, which a
+// run asks about the record length and about every user found by name.
+Case lookup_case(const std::string& base, int users, ListState state = ListState::read_back, bool board_files = false);
+std::string lookup_case_title(int users, ListState state = ListState::read_back, bool board_files = false);
 
 // 10,000 messages of 4 KB addressed by user number.
 Case delivery_case(const std::string& base);

@@ -32,16 +32,29 @@ char unmapped_drive(const char* dir) {
   return letter != 0 && dos::drive_source(letter).empty() ? letter : 0;
 }
 
+// A refusal of the netmail directory, or of the mark in front of it.
+std::string netmail_refused(const Config& c, std::string why) {
+  if (!begins_with_byte_order_mark(c.netmail_dir)) return why;
+  return "PTK.CFG begins with a UTF-8 byte order mark (the bytes EF BB BF, as some Windows editors save a file), "
+         "which PTK reads as part of the netmail directory: save PTK.CFG without it";
+}
+
 }  // namespace
+
+bool begins_with_byte_order_mark(const char* text) {
+  return std::strncmp(text, kByteOrderMark, sizeof kByteOrderMark - 1) == 0;
+}
 
 std::string value_refusal(Config& c) {
   if (c.MAX_SEARCH <= 1 || c.MAXUSERS <= 1 || c.USER_REC_LEN <= 1) return "Please read the documentation for proper .CFG setup";
   cut_line_end(c.netmail_dir);
   cut_line_end(c.data_dir);
-  if (std::strlen(c.netmail_dir) > kMaxNetmailDir) return "The netmail directory in PTK.CFG is longer than 70 characters";
+  if (std::strlen(c.netmail_dir) > kMaxNetmailDir)
+    return netmail_refused(c, "The netmail directory in PTK.CFG is longer than 70 characters");
   if (std::strlen(c.data_dir) > kMaxDataDir) return "The data directory in PTK.CFG is longer than 67 characters";
-  if (blanks_after_prefix(c.netmail_dir)) return "The netmail directory in PTK.CFG ends with blanks after its backslash";
-  if (!ends_as_prefix(c.netmail_dir)) return "The netmail directory in PTK.CFG must end with a backslash";
+  if (blanks_after_prefix(c.netmail_dir))
+    return netmail_refused(c, "The netmail directory in PTK.CFG ends with blanks after its backslash");
+  if (!ends_as_prefix(c.netmail_dir)) return netmail_refused(c, "The netmail directory in PTK.CFG must end with a backslash");
   if (blanks_after_prefix(c.data_dir)) return "The data directory in PTK.CFG ends with blanks after its backslash";
   if (!ends_as_prefix(c.data_dir)) return "The data directory in PTK.CFG must end with a backslash";
   return {};
@@ -54,7 +67,7 @@ std::string refusal(Config& c) {
       return std::string("PTK.CFG names drive ") + letter + ":, but PTK_DRIVE_" + letter + " is not set";
   }
   if (const dos::Status s = dos::usable_directory(c.netmail_dir); !s)
-    return "The netmail directory " + with_host_path(c.netmail_dir) + " cannot be used: " + s.reason();
+    return netmail_refused(c, "The netmail directory " + with_host_path(c.netmail_dir) + " cannot be used: " + s.reason());
   if (const dos::Status s = dos::usable_directory(c.data_dir); !s)
     return "The data directory " + with_host_path(c.data_dir) + " cannot be used: " + s.reason();
   return {};

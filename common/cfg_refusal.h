@@ -16,6 +16,13 @@ namespace cfg {
 constexpr std::size_t kMaxNetmailDir = 70;
 constexpr std::size_t kMaxDataDir = 67;
 
+// A UTF-8 byte order mark, which a Windows editor may put at the start of
+// the file it saves.  PTK reads it as the first bytes of the netmail
+// directory, as it reads every byte of the file; a refusal of that
+// directory names the mark, which the directory's text would not show.
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+bool begins_with_byte_order_mark(const char* text);
+
 // Checks `c` as read from PTK.CFG, in order: the numbers, then (with the
 // directories' line ends cut, in place) their lengths, their trailing
 // backslashes, their drives' mappings, and whether each can be used.  The

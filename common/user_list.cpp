@@ -38,12 +38,21 @@ userrec decode_userrec(const std::uint8_t* bytes) {
   return u;
 }
 
+std::string alias_of(const userrec& u) {
+  const auto* name = reinterpret_cast<const char*>(u.name);
+  return std::string(name, strnlen(name, kNameLen));
+}
+
 dos::Result<userrec> read_userrec(const cfg::Config& c, std::int16_t unum) {
   dos::Result<dos::File> list = open_list(c);
   if (!list) return list.status();
+  return read_userrec(c, *list, unum);
+}
+
+dos::Result<userrec> read_userrec(const cfg::Config& c, const dos::File& list, std::int16_t unum) {
   std::uint8_t bytes[kUserRecSize];
   const dos::Status read =
-      list->read_at(static_cast<std::uint64_t>(unum) * static_cast<std::uint64_t>(c.USER_REC_LEN), bytes, sizeof bytes);
+      list.read_at(static_cast<std::uint64_t>(unum) * static_cast<std::uint64_t>(c.USER_REC_LEN), bytes, sizeof bytes);
   if (!read) return read;
   return decode_userrec(bytes);
 }

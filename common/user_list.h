@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "common/ptk_cfg.h"
 #include "platform/dos_file.h"
@@ -37,8 +38,13 @@ static_assert(sizeof(userrec) == 52 && kUserRecSize == 52, "a userrec is 52 byte
 // Decodes the 52 bytes of a userrec.
 userrec decode_userrec(const std::uint8_t* bytes);
 
-// The userrec of user `unum` in USER.LST, read anew.
+// The alias of `u`, up to its first NUL.
+std::string alias_of(const userrec& u);
+
+// The userrec of user `unum` in USER.LST, read anew; or in `list`, the
+// list already open.
 dos::Result<userrec> read_userrec(const cfg::Config& c, std::int16_t unum);
+dos::Result<userrec> read_userrec(const cfg::Config& c, const dos::File& list, std::int16_t unum);
 
 // Whether USER.LST holds user `unum`: below MAXUSERS and with a record
 // that the list reaches.  Fails when the list cannot be opened, measured

@@ -13,26 +13,47 @@ namespace users {
 namespace {
 
 constexpr std::uint64_t kSampleBytes = 64 * 1024;
-constexpr unsigned kSampleRecords = 9;  // record 0 and eight users at least, for a long record
-constexpr unsigned kMostStarts = 32;    // record starts weighed for one length
-constexpr unsigned kFewestStarts = 2;   // below this a length shows nothing
+constexpr unsigned kSampleRecords = 17;  // record 0 and sixteen users at least, for a long record
+constexpr unsigned kMostStarts = 32;     // record starts weighed for one length
+constexpr unsigned kFewestHeld = 8;      // starts that hold something, below which a length shows nothing
+constexpr unsigned kFewestBetween = 4;   // users, or starts that hold something, that tell two lengths apart
+constexpr unsigned kSomeBetween = 2;     // starts that show a shorter length is not the list's
 constexpr std::int16_t kLongest = 32767;
-// Three record starts in four holding aliases is a list of users; shares
-// within a fifth of each other are as good as the same.
-constexpr long kClearShare = 75;
-constexpr long kCloseShare = 20;
 constexpr std::size_t kAliasMost = kNameLen - 1;
 constexpr std::size_t kRealNameMost = kRealNameLen - 1;
 
+// The texts a board keeps after the alias and the real name at the start
+// of every user record (WWIV's userrec), each ended by a NUL within its
+// field; the record's numbers follow them.
+struct TextField {
+  std::size_t offset, width;
+};
+constexpr TextField kMoreTexts[] = {
+    {52, 7},    // callsign
+    {59, 13},   // phone
+    {72, 13},   // dataphone
+    {85, 31},   // street
+    {116, 31},  // city
+    {147, 3},   // state
+    {150, 4},   // country
+    {154, 11},  // zipcode
+    {165, 9},   // pw
+    {174, 9},   // laston
+    {183, 9},   // firston
+    {192, 61},  // note
+};
+constexpr std::size_t kTexts = 253;  // the bytes they take from the record's start
+static_assert(kMoreTexts[0].offset == kUserRecSize && kMoreTexts[11].offset + kMoreTexts[11].width == kTexts,
+              "the texts follow the userrec's alias and real name without a gap");
+
 bool printable(std::uint8_t b) { return b >= 0x20 && b != 0x7F; }
 
-// What may stand at an offset: nothing like a userrec, an alias with an
-// empty real name, an alias with a real name (the board asks every user
-// for one).
-enum Start : std::uint8_t { kNone, kAlias, kNamed };
+// What may stand at an offset: no alias, something that is no user
+// record's start, a user record's start with an empty real name, one with
+// a real name (the board asks every user for one).
+enum Start : std::uint8_t { kEmpty, kNone, kAlias, kNamed };
 
-// For every offset of the sample where a userrec fits: whether an alias
-// and a real name stand there as the board writes them.
+// For every offset of the sample where a userrec fits: what stands there.
 std::vector<Start> record_starts(const std::vector<std::uint8_t>& bytes) {
   // run[i]: how many printable bytes follow from i on.
   std::vector<std::uint32_t> run(bytes.size() + 1, 0);
@@ -41,28 +62,70 @@ std::vector<Start> record_starts(const std::vector<std::uint8_t>& bytes) {
     const std::size_t n = run[at];
     return n >= least && n <= most && at + n < bytes.size() && bytes[at + n] == 0;
   };
-  std::vector<Start> starts(bytes.size() >= kUserRecSize ? bytes.size() - kUserRecSize + 1 : 0, kNone);
+  const auto texts_after = [&](std::size_t at) {
+    for (const TextField& f : kMoreTexts)
+      if (!text_then_nul(at + f.offset, 0, f.width - 1)) return false;
+    return true;
+  };
+  std::vector<Start> starts(bytes.size() >= kTexts ? bytes.size() - kTexts + 1 : 0, kNone);
   for (std::size_t at = 0; at < starts.size(); ++at) {
-    if (!text_then_nul(at + kNameOffset, 1, kAliasMost) || !text_then_nul(at + kRealNameOffset, 0, kRealNameMost))
-      continue;
-    starts[at] = run[at + kRealNameOffset] > 0 ? kNamed : kAlias;
+    if (bytes[at + kNameOffset] == 0)
+      starts[at] = kEmpty;
+    else if (text_then_nul(at + kNameOffset, 1, kAliasMost) &&
+             text_then_nul(at + kRealNameOffset, 0, kRealNameMost) && texts_after(at))
+      starts[at] = run[at + kRealNameOffset] > 0 ? kNamed : kAlias;
   }
   return starts;
 }
 
-Starts weigh(const std::vector<Start>& starts, std::uint64_t reclen) {
-  Starts s;
-  for (std::uint64_t at = reclen; at < starts.size() && s.sampled < kMostStarts; at += reclen) {
-    ++s.sampled;
-    const Start here = starts[static_cast<std::size_t>(at)];
-    s.aliases += here != kNone ? 1 : 0;
-    s.named += here == kNamed ? 1 : 0;
+// The record starts of length `reclen` in the sample, from user 1 up.
+class Weighed {
+ public:
+  Weighed(const std::vector<Start>& starts, std::uint64_t reclen) {
+    for (std::uint64_t at = reclen; at < starts.size() && at_.size() < kMostStarts; at += reclen)
+      at_.push_back(starts[static_cast<std::size_t>(at)]);
   }
-  return s;
+  // Those of users k with k % every != 0 (all of them for every = 1).
+  Starts count(std::uint64_t every = 1) const {
+    Starts s;
+    for (std::size_t i = 0; i < at_.size(); ++i) {
+      if ((i + 1) % every == 0 && every != 1) continue;
+      ++s.sampled;
+      s.empty += at_[i] == kEmpty ? 1 : 0;
+      s.aliases += at_[i] == kAlias || at_[i] == kNamed ? 1 : 0;
+      s.named += at_[i] == kNamed ? 1 : 0;
+    }
+    return s;
+  }
+
+ private:
+  std::vector<Start> at_;
+};
+
+unsigned held(const Starts& s) { return s.sampled - s.empty; }
+
+// Whether the record starts of a length look like a list of users.
+bool shows_users(const Starts& s) {
+  return held(s) >= kFewestHeld && s.aliases == held(s) && 4 * s.named >= 3 * held(s);
 }
 
-// The share of record starts that hold aliases, in whole percent.
-long percent(const Starts& s) { return s.sampled == 0 ? 0 : static_cast<long>(s.aliases * 100 / s.sampled); }
+// Whether users seen at `w`'s length stand where the records of `m` times
+// that length have none: at least four with real names, half of what
+// stands there or more.
+bool users_between(const Weighed& w, std::uint64_t m) {
+  const Starts between = w.count(m);
+  return between.named >= kFewestBetween && 2 * between.named >= held(between);
+}
+
+// Whether the record starts of `w`'s length that are not those of `m`
+// times it show that they are no users' (then the longer length is no
+// multiple of the list's): two of them at least hold something, and less
+// than half of what they hold is users with real names.  Starts that hold
+// no alias leave it open.
+bool no_users_between(const Weighed& w, std::uint64_t m) {
+  const Starts between = w.count(m);
+  return held(between) >= kSomeBetween && 2 * between.named < held(between);
+}
 
 }  // namespace
 
@@ -79,7 +142,7 @@ Shape look_at_list(const cfg::Config& c) {
   if (!size) return shape;
   const auto reclen = static_cast<std::uint64_t>(c.USER_REC_LEN);
   std::vector<std::uint8_t> bytes(
-      static_cast<std::size_t>(std::min(*size, std::max(kSampleBytes, kSampleRecords * reclen + kUserRecSize))));
+      static_cast<std::size_t>(std::min(*size, std::max(kSampleBytes, kSampleRecords * reclen + kTexts))));
   if (!list->read_at(0, bytes.data(), bytes.size())) return shape;
   shape.read = true;
   shape.size = *size;
@@ -87,40 +150,39 @@ Shape look_at_list(const cfg::Config& c) {
       bytes.size() >= kUserRecSize && std::all_of(bytes.begin(), bytes.begin() + kUserRecSize, [](auto b) { return b == 0; });
 
   const std::vector<Start> starts = record_starts(bytes);
-  shape.at_configured = weigh(starts, reclen);
-  // The length the list shows: of those its size is a whole number of,
-  // the shortest whose record starts hold aliases about as often as the
-  // best one's.  A multiple of the true length does as well as the length,
-  // or better where it steps over a deleted user's blank record.
-  const std::uint64_t longest = std::min<std::uint64_t>(kLongest, *size / kFewestStarts);
-  std::vector<std::pair<std::uint64_t, Starts>> weighed;
-  long best = 0;
-  for (std::uint64_t len = kUserRecSize; len <= longest; ++len) {
+  const Weighed configured(starts, reclen);
+  shape.at_configured = configured.count();
+  // The list's length: the shortest that shows users beyond doubt.  No
+  // multiple of it may do as well, and no length it is a multiple of.
+  const std::uint64_t longest = std::min<std::uint64_t>(kLongest, *size);
+  const auto beyond_doubt = [&](std::uint64_t len, const Weighed& w) {
+    for (std::uint64_t m = 2; m <= kMostStarts && m * len <= longest; ++m)
+      if (*size % (m * len) == 0 && !users_between(w, m)) return false;
+    for (std::uint64_t part = kUserRecSize; 2 * part <= len; ++part)
+      if (len % part == 0 && !no_users_between(Weighed(starts, part), len / part)) return false;
+    return true;
+  };
+  for (std::uint64_t len = kUserRecSize; len <= longest && shape.likely == 0; ++len) {
     if (*size % len != 0) continue;
-    const Starts s = weigh(starts, len);
-    if (s.sampled < kFewestStarts) continue;
-    weighed.emplace_back(len, s);
-    best = std::max(best, percent(s));
-  }
-  for (const auto& [len, s] : weighed) {
-    if (percent(s) >= std::max(kClearShare, best - kCloseShare)) {
-      shape.likely = static_cast<std::int16_t>(len);
-      shape.at_likely = s;
-      break;
-    }
+    const Weighed w(starts, len);
+    if (!shows_users(w.count()) || !beyond_doubt(len, w)) continue;
+    shape.likely = static_cast<std::int16_t>(len);
+    shape.at_likely = w.count();
   }
   if (shape.likely == 0 || shape.likely == c.USER_REC_LEN) return shape;
-  // The configured length is wrong when its record starts show clearly
-  // fewer aliases, or as many only because every record it takes is two
-  // or more of the list's.  The starts of a shorter length must be users
-  // with real names, three in four: what stands at a fraction of a record
-  // of the right length (a macro, a note) has none after it.
-  const long likely = percent(shape.at_likely), configured = percent(shape.at_configured);
-  const bool fewer = likely >= configured + kCloseShare;
-  const bool named = 4 * shape.at_likely.named >= 3 * shape.at_likely.aliases;
-  const bool shorter = shape.likely < c.USER_REC_LEN && c.USER_REC_LEN % shape.likely == 0 &&
-                       likely >= configured - kCloseShare && named;
-  shape.misfit = fewer || shorter;
+  const auto likely = static_cast<std::uint64_t>(shape.likely);
+  if (reclen % likely == 0) {
+    // Longer: its records step over users the list has between them.
+    shape.misfit = users_between(Weighed(starts, likely), reclen / likely);
+  } else if (likely % reclen == 0) {
+    // Shorter: where the list's records have none, its record starts must
+    // hold something, and not users.
+    const Starts between = configured.count(likely / reclen);
+    shape.misfit = held(between) >= kFewestBetween && 4 * between.named <= held(between);
+  } else {
+    // Neither: the list's users stand where its records do not start.
+    shape.misfit = true;
+  }
   return shape;
 }
 
@@ -131,11 +193,6 @@ std::string misfit_reason(const Shape& s) {
 
 std::string misfit_text(const Shape& s) {
   return misfit_reason(s) + ": nothing is delivered by name until USER_REC_LEN in PTK.CFG is right.";
-}
-
-std::string misfit_of(const cfg::Config& c) {
-  const Shape s = look_at_list(c);
-  return s.misfit ? misfit_text(s) : std::string();
 }
 
 }  // namespace users

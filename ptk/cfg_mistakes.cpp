@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "common/cfg_refusal.h"
 #include "common/decimal.h"
 #include "common/ptk_cfg.h"
 
@@ -73,6 +74,9 @@ std::vector<std::string> cfg_mistakes() {
       continue;
     }
     std::string text(value);
+    if (i == 0 && cfg::begins_with_byte_order_mark(value))
+      told.push_back(at + "begins with a UTF-8 byte order mark (the bytes EF BB BF, as some Windows editors save a "
+                          "file), which a run reads as part of the netmail directory");
     const bool whole = !text.empty() && text.back() == '\n';
     if (whole) text.pop_back();
     if (!whole && text.size() == kLongest)

@@ -3,7 +3,8 @@
 // that look like something else, for ptk --check to tell with their line
 // numbers: a number line with text after its digits ("3OO" is 3), a number
 // too big for 16 bits, a directory with blanks after its backslash, a line
-// too long for one value, a file of fewer than six lines.  The run reads
+// too long for one value, a file of fewer than six lines, a UTF-8 byte
+// order mark in front of the first.  The run reads
 // the file exactly as always; this only tells what that reading makes.
 #pragma once
 

@@ -11,8 +11,9 @@
 #include "platform/dos_stdout.h"
 #include "common/dir_text.h"
 #include "common/netmail_layout.h"
-#include "common/user_list_shape.h"
+#include "common/record_length.h"
 #include "ptk/accept_config.h"
+#include "ptk/check_length.h"
 #include "ptk/cfg_mistakes.h"
 #include "common/path_text.h"
 #include "ptk/scan.h"
@@ -59,20 +60,7 @@ std::string whole_records(unsigned long long n) {
   return std::to_string(n) + (n == 1 ? " whole record" : " whole records");
 }
 
-// What the list shows of its record length.
-void tell_shape(const users::Shape& s) {
-  if (!s.read) return;
-  out_printf("  record starts at %d bytes: %u of the first %u hold an alias and a real name as the board writes them\n",
-             s.configured, s.at_configured.aliases, s.at_configured.sampled);
-  if (s.likely != 0 && s.likely != s.configured)
-    out_printf("  record starts at %d bytes (its size is %s of them): %u of the first %u do\n", s.likely,
-               whole_records(s.size / static_cast<std::uint64_t>(s.likely)).c_str(), s.at_likely.aliases,
-               s.at_likely.sampled);
-  out_printf("  record 0 %s\n", s.record0_empty ? "is empty, as the board keeps it" : "holds data");
-  if (s.misfit) out_printf("  warning: %s\n", users::misfit_text(s).c_str());
-}
-
-void tell_user_list(const cfg::Config& c, const users::Shape& shape) {
+void tell_user_list(const cfg::Config& c) {
   char path[cfg::kValueSize];
   cfg::form_path(path, sizeof path, c.data_dir, "USER.LST");
   dos::Result<dos::File> list = dos::open_read(path, dos::Mode::binary);
@@ -101,7 +89,6 @@ void tell_user_list(const cfg::Config& c, const users::Shape& shape) {
   if (*size % reclen != 0)
     out_printf("  warning: its size is not a multiple of USER_REC_LEN %d: is the record length right?\n",
                c.USER_REC_LEN);
-  tell_shape(shape);
 }
 
 // Whether the gateway's way would show a reader the kludges of the open
@@ -168,7 +155,8 @@ std::optional<std::int16_t> tell_stopped_run(const cfg::Config& c) {
 // Each message's fate, as a run would decide it now.
 class Listing : public Visitor {
  public:
-  Listing(const cfg::Config& c, bool misfit, std::optional<std::int16_t> stopped) : c_(c), misfit_(misfit), stopped_(stopped) {}
+  Listing(const cfg::Config& c, bool by_name, std::optional<std::int16_t> stopped)
+      : c_(c), by_name_(by_name), stopped_(stopped) {}
 
   AfterNumber unopened(std::int16_t x, const dos::Status& why) override {
     if (dos::absent(why) || x == stopped_) return AfterNumber::scan_on;
@@ -196,7 +184,7 @@ class Listing : public Visitor {
     // The listing tells of USER.LST once, above; what the lookup found of
     // it is not told again for each message.
     Shown quiet;
-    const dos::Result<Verdict> v = judge(c_, in, !misfit_, quiet);
+    const dos::Result<Verdict> v = judge(c_, in, by_name_, quiet);
     if (!v) {
       ++staying;
       out_printf("%d.MSG stays: cannot be read: %s\n", x, v.status().reason().c_str());
@@ -224,12 +212,17 @@ class Listing : public Visitor {
         return fate;
       }
       case Verdict::Kind::nobody:
-        if (misfit_) return "stays: nothing goes by name while USER_REC_LEN does not fit USER.LST";
+        if (!by_name_) return "stays: nothing goes by name while USER_REC_LEN does not fit USER.LST";
+        if (v.list == Lookup::List::names_not_read)
+          return "stays: NAMES.LST cannot be asked about user " + std::to_string(v.unum) + ": " +
+                 v.list_failure.reason();
         // Not searched is not nobody: the message waits for the list.
         if (v.list != Lookup::List::searched)
           return std::string("stays: USER.LST cannot be ") +
                  (v.list == Lookup::List::not_opened ? "opened" : "read") + ": " + v.list_failure.reason();
         return "stays: nobody of that name";
+      case Verdict::Kind::unvouched:
+        return "stays: " + users::unvouched_reason(v.vouched, v.unum);
       case Verdict::Kind::cannot_carry:
         break;
     }
@@ -240,7 +233,7 @@ class Listing : public Visitor {
   }
 
   const cfg::Config& c_;
-  bool misfit_;
+  bool by_name_;
   std::optional<std::int16_t> stopped_;  // the message a stopped run delivered, told already
   bool told_leases_ = false;
 };
@@ -266,12 +259,14 @@ int check(cfg::Config c, TextMode text) {
     out_printf("\nA run would refuse this configuration.\n");
     return 1;
   }
-  const users::Shape shape = users::look_at_list(c);
-  tell_user_list(c, shape);
+  tell_user_list(c);
+  const users::RecordLength length = users::weigh_record_length(c);
+  tell_record_length(c, length);
+  const bool by_name = length.wrong == users::RecordLength::Wrong::no;
   tell_delivery_file(c);
   const std::optional<std::int16_t> stopped = tell_stopped_run(c);
 
-  Listing listing(c, shape.misfit, stopped);
+  Listing listing(c, by_name, stopped);
   (void)scan(c, listing);
   // As in a run, a directory that cannot be listed has nothing counted.
   if (const dos::Result<long> past = messages_from(c.netmail_dir, c.MAX_SEARCH); past && *past > 0)
@@ -279,6 +274,12 @@ int check(cfg::Config c, TextMode text) {
                c.MAX_SEARCH);
   if (listing.tossers && text == TextMode::gateway)
     out_printf("these look like a FidoNet tosser's netmail: run PTK with --text=fido\n");
+  if (!by_name) {
+    out_printf("\nA run would deliver nothing by name until USER_REC_LEN in PTK.CFG is right: %lu message(s) "
+               "delivered, %lu left in place.\n",
+               listing.delivered, listing.staying);
+    return 1;
+  }
   out_printf("\nA run would accept this configuration: %lu message(s) delivered, %lu left in place.\n",
              listing.delivered, listing.staying);
   return 0;

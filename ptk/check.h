@@ -13,7 +13,7 @@ namespace ptk {
 // Tells the configuration `c` as read from PTK.CFG, the files it names and
 // each message's fate for a run that carries the text as `text` says;
 // returns 0 when a run would accept the configuration, 1 when it would
-// refuse it.
+// refuse it or deliver nothing by name (USER_REC_LEN is wrong).
 int check(cfg::Config c, TextMode text = TextMode::gateway);
 
 }  // namespace ptk

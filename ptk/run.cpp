@@ -10,7 +10,7 @@
 #include "common/dir_text.h"
 #include "common/path_text.h"
 #include "common/user_list.h"
-#include "common/user_list_shape.h"
+#include "common/record_length.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/dos_stdout.h"
@@ -86,6 +86,12 @@ AfterNumber still_being_written(std::int16_t debug, std::int16_t x) {
 void tell_list(const cfg::Config& c, const Verdict& v) {
   if (v.list == Lookup::List::searched) return;
   char path[cfg::kValueSize];
+  if (v.list == Lookup::List::names_not_read) {
+    cfg::form_path(path, sizeof path, c.data_dir, "NAMES.LST");
+    report("\n\r%s (WWIV name index) could not be asked about WWIV user number %d (%s).\n\r", path, v.unum,
+           v.list_failure.reason().c_str());
+    return;
+  }
   cfg::form_path(path, sizeof path, c.data_dir, "USER.LST");
   if (v.list == Lookup::List::not_opened) {
     report("\n\r%s (WWIV User File) could NOT be found.\n\r", path);
@@ -145,6 +151,13 @@ AfterNumber Toss::toss_message(std::int16_t x, dos::File& in, dos::Result<dos::L
   }
   tell_list(c_, *v);
   if (v->kind == Verdict::Kind::nobody) return AfterNumber::scan_on;
+  if (v->kind == Verdict::Kind::unvouched) {
+    // The record that holds the name is not that user's by the board's own
+    // index: read at the wrong place, or a user the board has deleted.
+    report("\n\rNETMAIL %d.MSG is for %s, %s: left in place.\n\r", x, v->addressee,
+           users::unvouched_reason(v->vouched, v->unum).c_str());
+    return AfterNumber::scan_on;
+  }
   if (v->kind == Verdict::Kind::cannot_carry) {
     // Nobody with that number is told as that; a list that cannot be read
     // says nothing of who is in it, so only the reach of the record is.
@@ -258,12 +271,14 @@ int run(const cfg::Config& c, std::int16_t debug, TextMode text) {
   if (stopped.deleted && debug >= 1)
     dos::out_printf("\n\rNETMAIL %d.MSG was delivered by a run that was stopped: deleted now.\n\r", *stopped.deleted);
 
-  // A record length that does not fit USER.LST would find a name in
-  // another user's record: no mail goes by name until it is mended.
-  const std::string misfit = users::misfit_of(c);
-  if (!misfit.empty()) report("\n\r%s\n\r", misfit.c_str());
+  // A wrong record length would find a name in another user's record: no
+  // mail goes by name until it is mended.
+  const users::RecordLength length = users::weigh_record_length(c);
+  const bool by_name = length.wrong == users::RecordLength::Wrong::no;
+  if (!by_name) report("\n\r%s\n\r", users::wrong_text(length).c_str());
+  if (length.maxusers_below) report("\n\r%s\n\r", users::maxusers_text(c, length).c_str());
 
-  Toss toss(c, debug, text, note, misfit.empty());
+  Toss toss(c, debug, text, note, by_name);
   if (scan(c, toss) == AfterNumber::stop) return 1;
 
   // A directory that cannot be listed now was searched all the same: the

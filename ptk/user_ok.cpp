@@ -25,6 +25,14 @@ Lookup user_ok(const cfg::Config& c, const char* touser, bool by_name, users::Wa
     return found;
   }
   found.unum = *unum;
+  if (found.unum == 0) return found;
+  const dos::Result<users::Vouched> vouched = users::vouch_for(c, found.unum, &*list);
+  if (!vouched) {
+    found.list = Lookup::List::names_not_read;
+    found.failure = vouched.status();
+    return found;
+  }
+  found.vouched = *vouched;
   return found;
 }
 

@@ -19,7 +19,9 @@ dos::Result<Verdict> judge(const cfg::Config& c, dos::File& in, bool by_name, Sh
   v.unum = found.unum;
   v.list = found.list;
   v.list_failure = found.failure;
-  v.kind = v.unum == 0                  ? Verdict::Kind::nobody
+  v.vouched = found.vouched;
+  v.kind = v.unum == 0 || v.list != Lookup::List::searched ? Verdict::Kind::nobody
+           : !v.vouched.vouches()      ? Verdict::Kind::unvouched
            : !record::carries(v.unum) ? Verdict::Kind::cannot_carry
                                         : Verdict::Kind::deliver;
   return v;

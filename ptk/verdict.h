@@ -21,11 +21,13 @@ struct Verdict {
     deliver,       // to user `unum`
     nobody,        // no user of that name or number (or USER.LST could not be searched): the message waits
     cannot_carry,  // user `unum` is one a record cannot carry (record::carries): the message waits
+    unvouched,     // found by name in record `unum`, which NAMES.LST does not give that user: the message waits
   };
   Kind kind = Kind::nobody;
   std::int16_t unum = 0;
   Lookup::List list = Lookup::List::searched;  // whether USER.LST could be searched, and
   dos::Status list_failure;                    // why not
+  users::Vouched vouched;                      // what NAMES.LST said of the user found by name
   char from[kFromUserLen + 1] = {};
   char addressee[kToUserLen + 1] = {};  // the header's toUser, as text
   char subject[kSubjectLen + 1] = {};

@@ -6,11 +6,14 @@
 
 #include "common/board_dir.h"
 #include "common/cfg_refusal.h"
+#include "common/decimal.h"
 #include "common/delivery_record.h"
 #include "common/dir_text.h"
+#include "common/names_list.h"
 #include "common/ptk_cfg.h"
+#include "common/record_length.h"
 #include "common/thread_file.h"
-#include "common/user_list_shape.h"
+#include "platform/charset.h"
 #include "platform/dos_path.h"
 #include "platform/posix/standard_input.h"
 #include "receive/addressee.h"
@@ -46,9 +49,14 @@ struct Lookup {
   std::vector<Addressed> known;
   std::vector<std::string> unknown;  // why each other recipient gets nothing
   dos::Status failed;                // USER.LST could not be read
+  std::string waits;                 // why the mail must wait, though the list was read
 };
 
-Lookup look_up(const cfg::Config& c, const std::vector<std::string>& recipients) {
+// Whether the local part `local` names a user by name, not by number.
+bool by_name(const std::string& local) { return !local.empty() && decimal::to_int16(local.c_str()) == 0; }
+
+Lookup look_up(const cfg::Config& c, const std::vector<std::string>& recipients, const users::RecordLength& length,
+               const std::string& here) {
   Lookup l;
   for (const std::string& r : recipients) {
     const std::string local = local_part(r);
@@ -66,6 +74,35 @@ Lookup look_up(const cfg::Config& c, const std::vector<std::string>& recipients)
       continue;
     }
     const std::int16_t unum = named->empty() ? std::int16_t{0} : named->front();
+    // Nobody where the board's own files say the list is read wrong may be
+    // a user the search does not reach, or a record the wrong length puts
+    // past the end: no bounce for that.
+    if (unum == 0 && length.maxusers_below) {
+      l.waits = "no user " + local + " among users 1 to " + std::to_string(c.MAXUSERS - 1) + ": " +
+                users::maxusers_text(c, length);
+      return l;
+    }
+    if (unum == 0 && length.wrong != users::RecordLength::Wrong::no) {
+      l.waits = "no user " + local + " in USER.LST read at that length: " + users::wrong_text(length);
+      return l;
+    }
+    if (unum != 0 && by_name(local)) {
+      // The record the name is in must be that user's by the board's own index.
+      const dos::Result<users::Vouched> vouched = users::vouch_for(c, unum);
+      if (!vouched) {
+        l.waits = "cannot ask NAMES.LST in " + cfg::with_host_path(c.data_dir, here) + " about user " +
+                  std::to_string(unum) + ": " + vouched.status().reason();
+        return l;
+      }
+      if (!vouched->vouches()) {
+        // The alias as the mail server's log shows text, in UTF-8: the
+        // address rule reaches aliases with accents too.
+        users::Vouched shown = *vouched;
+        if (const dos::Result<std::string> alias = dos::cp437_to_utf8(shown.alias)) shown.alias = *alias;
+        l.waits = local + " is " + users::unvouched_reason(shown, unum) + ": the mail waits";
+        return l;
+      }
+    }
     if (unum == 0) {
       l.unknown.push_back("no user " + local + " on this board");
     } else if (!record::carries(unum)) {
@@ -153,13 +190,18 @@ outcome::Report deliver(const Options& o) {
   if (!mail) return fail(kTryLater, mail.status().reason());
   if (!*mail) return fail(kNotMail, "the input is no mail: it has no header fields");
 
-  // A record length that does not fit USER.LST would find a name in
-  // another user's record: the mail waits until it is mended.
-  if (const std::string misfit = users::misfit_of(*c); !misfit.empty()) return fail(kTryLater, misfit);
-  const Lookup users = look_up(*c, o.recipients);
+  // A wrong record length would find a name in another user's record: mail
+  // by name waits until it is mended; mail to a user number goes through.
+  const users::RecordLength length = users::weigh_record_length(*c);
+  if (length.wrong != users::RecordLength::Wrong::no) {
+    for (const std::string& r : o.recipients)
+      if (by_name(local_part(r))) return fail(kTryLater, users::wrong_text(length));
+  }
+  const Lookup users = look_up(*c, o.recipients, length, here);
   if (!users.failed)
     return fail(kTryLater,
                 "cannot read USER.LST in " + cfg::with_host_path(c->data_dir, here) + ": " + users.failed.reason());
+  if (!users.waits.empty()) return fail(kTryLater, users.waits);
   if (users.known.empty()) return fail(kNoUser, joined(users.unknown, "; "));
 
   const std::time_t now = std::time(nullptr);

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "common/names_list.h"
 #include "common/user_address.h"
 #include "common/user_list.h"
 #include "platform/text_mode.h"
@@ -51,16 +52,20 @@ dos::Result<std::optional<Sender>> sender(const cfg::Config& c, std::uint16_t un
   if (!*held) return std::optional<Sender>();
   const dos::Result<users::userrec> u = users::read_userrec(c, static_cast<std::int16_t>(unum));
   if (!u) return u.status();
-  const std::string alias(reinterpret_cast<const char*>(u->name),
-                          strnlen(reinterpret_cast<const char*>(u->name), users::kNameLen));
+  const std::string alias = users::alias_of(*u);
   if (alias.empty()) return std::optional<Sender>();  // a record nobody holds
   Sender s{alias, std::to_string(unum) + "@" + std::string(domain)};
   // The address rule ptk-receive looks the address up by: the alias
-  // folded, when that is no other user's too.
+  // folded, when that is no other user's too, and only where the board's
+  // own index gives the alias this user too.
   if (const std::string local = users::local_part_of(alias); !local.empty()) {
     const dos::Result<std::vector<std::int16_t>> named = users::users_named(c, local);
     if (!named) return named.status();
-    if (*named == std::vector<std::int16_t>{static_cast<std::int16_t>(unum)}) s.address = local + "@" + std::string(domain);
+    if (*named == std::vector<std::int16_t>{static_cast<std::int16_t>(unum)}) {
+      const dos::Result<users::Vouched> vouched = users::vouch_for(c, static_cast<std::int16_t>(unum));
+      if (!vouched) return vouched.status();
+      if (vouched->vouches()) s.address = local + "@" + std::string(domain);
+    }
   }
   return std::optional<Sender>(s);
 }

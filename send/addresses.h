@@ -36,7 +36,8 @@ struct Sender {
 
 // Whom mail from user `unum` is from: the local part the alias makes by
 // the address rule (common/user_address.h: folded to plain ASCII, dots for
-// blanks) when it makes one that names this user and nobody else; else
+// blanks) when it makes one that names this user and nobody else, and the
+// board's NAMES.LST (where it keeps one) gives the alias this user; else
 // the user number.
 // Nothing when USER.LST holds no such user; a failure when it cannot be
 // read.

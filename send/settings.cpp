@@ -3,7 +3,7 @@
 
 #include "common/board_dir.h"
 #include "common/cfg_refusal.h"
-#include "common/user_list_shape.h"
+#include "common/record_length.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/file_identity.h"
@@ -143,8 +143,9 @@ std::optional<Settings> settings(const Options& o, outcome::Report& report) {
   }
   // Read at the wrong length, a sender's record is another user's: the
   // mail would go out in that user's name, and the answers to them.
-  if (const users::Shape shape = users::look_at_list(s.config); shape.misfit) {
-    report.problem(kConfig, users::misfit_reason(shape) + ": nothing is sent until USER_REC_LEN in PTK.CFG is right");
+  if (const users::RecordLength length = users::weigh_record_length(s.config);
+      length.wrong != users::RecordLength::Wrong::no) {
+    report.problem(kConfig, users::wrong_reason(length) + ": nothing is sent until USER_REC_LEN in PTK.CFG is right");
     return std::nullopt;
   }
 

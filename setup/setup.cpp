@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "setup/setup.h"
 
+#include "setup/board_check.h"
 #include "setup/cfg_whole_lines.h"
 
 #include "common/cfg_refusal.h"
@@ -87,9 +88,12 @@ bool check_saved() {
     return false;
   }
   const std::string why = cfg::value_refusal(*c);
-  if (why.empty()) return true;
-  tell_failure("PTK.CFG is saved, but PTK would refuse it: " + why + ".");
-  return false;
+  if (!why.empty()) tell_failure("PTK.CFG is saved, but PTK would refuse it: " + why + ".");
+  cfg::cut_line_end(c->netmail_dir);
+  cfg::cut_line_end(c->data_dir);
+  const std::vector<std::string> disagreements = board_disagreements(*c);
+  for (const std::string& d : disagreements) tell_failure(d);
+  return why.empty() && disagreements.empty();
 }
 
 void tell_failure(const std::string& what) {

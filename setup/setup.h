@@ -56,8 +56,10 @@ dos::Status save_info();
 
 // After a good save: reads PTK.CFG back as PTK does and checks its values
 // as PTK does (cfg::value_refusal; the drives and directories are the
-// run's to check).  When a run would refuse them, says what and why and
-// returns false; the file stays as saved.
+// run's to check), then against the board's CONFIG.DAT
+// (board_disagreements).  When a run would refuse them, or the board's
+// files disagree, says what and why and returns false; the file stays as
+// saved.
 bool check_saved();
 
 // Zeroes the first 79 bytes of the answer buffer.

@@ -36,37 +36,6 @@ std::string user_lst(const std::vector<User>& users, std::size_t reclen) {
   return bytes;
 }
 
-std::string lived_in_user_lst(const std::vector<User>& users, std::size_t reclen) {
-  std::string bytes = user_lst(users, reclen);
-  for (std::size_t k = 0; k < users.size(); ++k) {
-    if (users[k].alias.empty()) continue;
-    const std::size_t at = (k + 1) * reclen;
-    const std::string n = std::to_string(k + 1);
-    const auto field = [&](std::size_t offset, const std::string& text) {
-      if (offset + text.size() < reclen) put(bytes, at + offset, text, text.size());
-    };
-    field(52, "N" + n + "ABC");
-    field(59, "503-555-01" + std::string(n.size() < 2 ? "0" : "") + n);
-    field(72, "503-555-0199");
-    field(85, "Likes ANSI art and door games");
-    field(126, "12/2" + n.substr(0, 1) + "/26");
-    field(135, "03/15/93");
-    // Counters and flags: security levels, calls, posts, a time bank.
-    field(144, std::string("\x1e\x0a\x00\x03\xff\x7f\x10\x00\x27\x00", 10));
-    field(160, std::string("\x05\x00\x00\x00\xc8\x00\x01\x00\xff\xff\xff\xff", 12));
-    field(200, "Hello from " + users[k].alias + ", see you on the board!");
-    field(281, "Greetings^MPress any key...");
-    field(362, "/R/N/G");
-    field(443, std::string("\x01\x00\x80\x02", 4));
-    field(600, std::string(24, '\xff'));  // the new-scan pointers, all set
-    field(700, "Last door: Trade Wars 2002");
-    field(1040, "Mod: extended profile v2");
-    field(1100, "Favourite colour: blue");
-    field(1500, std::string(40, '\x01'));
-  }
-  return bytes;
-}
-
 std::string message(const std::string& from, const std::string& to, const std::string& subject,
                     const std::string& date, const std::string& text) {
   std::string bytes(kHeaderSize, '\0');

@@ -18,13 +18,6 @@ struct User {
 // `reclen` bytes, the alias at offset 0 and the real name at offset 31.
 std::string user_lst(const std::vector<User>& users, std::size_t reclen);
 
-// USER.LST as a board that has been in use holds it: each record of
-// `reclen` bytes filled past its alias and real name with what a board
-// keeps there (a callsign, phone numbers, dates, a note, counters and
-// flags, macros; in records longer than 1024 bytes a mod's fields), each
-// field that fits.  A user with an empty alias is a blank record.
-std::string lived_in_user_lst(const std::vector<User>& users, std::size_t reclen);
-
 // A stored message: the 190-byte header with the four texts (each cut to
 // its field's width), then `text` as the bytes from offset 190 on.
 std::string message(const std::string& from, const std::string& to, const std::string& subject,

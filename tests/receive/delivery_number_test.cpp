@@ -300,7 +300,11 @@ TEST_F(ReceiveFault, AMailOfAnySizeTakesLittleMemory) {
     put("--B\nContent-Type: application/octet-stream\n"
         "Content-Disposition: attachment; filename=disk.img\nContent-Transfer-Encoding: base64\n\n");
     const std::string line = std::string(76, 'A') + "\n";  // 57 zero bytes
-    for (std::size_t i = 0; i < (96u << 20) / 57; ++i) put(line);
+    // 104 MB of them: a third of the mail is then above what the program
+    // takes for a mail of any size (some 47 MB under AddressSanitizer,
+    // whose shadow of the program's code and data counts as its own), so
+    // that what fails the bound is memory that grows with the mail.
+    for (std::size_t i = 0; i < (104u << 20) / 57; ++i) put(line);
     put("--B--\n");
     ASSERT_TRUE(f.flush()) << "cannot write the mail";
   }

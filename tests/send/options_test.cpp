@@ -10,8 +10,10 @@
 
 #include <filesystem>
 #include <functional>
+#include <random>
 
 #include "tests/send/send_fixture.h"
+#include "tests/wwiv/wwiv_board.h"
 #include "tools/board_maker.h"
 
 namespace send_test {
@@ -66,9 +68,13 @@ TEST_F(SendBoard, Settings_RefusedWithoutWhatTheyNeed) {
       // would go out under another user's name, and the answers to them.
       {"a USER_REC_LEN that does not fit USER.LST", {},
        [this] {
-         std::vector<board::User> eleven;
-         for (int k = 1; k <= 11; ++k) eleven.push_back({"USER" + std::string(k < 10 ? "0" : "") + std::to_string(k), "REAL NAME " + std::to_string(k)});
-         test::spit(dir_ / "DATA/USER.LST", board::lived_in_user_lst(eleven, 512));
+         std::mt19937 random(11);
+         std::vector<wwiv_board::User> eleven;
+         for (int k = 1; k <= 11; ++k) {
+           eleven.push_back(wwiv_board::typical_user(k, random));
+           eleven.back().macros[0] = "Hello from user " + std::to_string(k) + "!";
+         }
+         test::spit(dir_ / "DATA/USER.LST", wwiv_board::user_lst(eleven, 512));
          outbound(email("A@EXAMPLE.ORG", "T", "x\r\n", 4));
        },
        "USER.LST does not look like records of 1024 bytes (it looks like records of 512): nothing is sent until "
