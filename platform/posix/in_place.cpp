@@ -13,24 +13,15 @@
 namespace dos {
 namespace {
 
-Status flush_directory_of(const std::string& host) {
-  Result<int> d = posix::open_file(host_directory(host).c_str(), O_RDONLY | O_DIRECTORY);
-  if (!d) return Status(d.status().code(), "cannot open the directory to flush it");
-  const Status flushed = posix::retry([&] { return ::fsync(*d); }) == 0 ? Status() : last_error("cannot flush the directory");
-  const Status closed = posix::close_fd(*d);
-  return flushed ? closed : flushed;
-}
-
 // Opens `host` with `flags`, hands the descriptor to `change`, flushes and
 // closes it.
 template <class Change>
 Status changed(const std::string& host, int flags, Change change, const char* step) {
-  Result<int> fd = posix::open_file(host.c_str(), flags, 0666);
+  Result<posix::Descriptor> fd = posix::open_file(host.c_str(), flags, 0666);
   if (!fd) return Status(fd.status().code(), step);
-  Status s = change(*fd);
-  if (s && posix::retry([&] { return ::fsync(*fd); }) != 0) s = last_error("cannot flush the file to disk");
-  const Status closed = posix::close_fd(*fd);
-  return s ? closed : s;
+  if (const Status s = change(fd->get()); !s) return s;
+  if (posix::retry([&] { return ::fsync(fd->get()); }) != 0) return last_error("cannot flush the file to disk");
+  return fd->close();
 }
 
 }  // namespace
@@ -44,7 +35,7 @@ Status rename_no_replace(const std::string& from, const std::string& to) {
   }
   note_removed(from);
   note_created(to);
-  return flush_directory_of(to);
+  return posix::flush_directory(host_directory(to));
 }
 
 Status write_at(const std::string& host, std::uint64_t offset, std::string_view bytes) {

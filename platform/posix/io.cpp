@@ -21,10 +21,19 @@ std::string Status::host_words(unsigned long host_code) { return std::strerror(s
 
 namespace posix {
 
-Result<int> open_file(const char* path, int flags, mode_t mode) {
+Status Descriptor::close() {
+  const int fd = release();
+  return fd < 0 ? Status() : close_fd(fd);
+}
+
+void Descriptor::drop() {
+  if (fd_ >= 0) (void)close_fd(release());
+}
+
+Result<Descriptor> open_file(const char* path, int flags, mode_t mode) {
   const int fd = retry([&] { return ::open(path, flags | O_CLOEXEC, mode); });
   if (fd < 0) return last_error();
-  return fd;
+  return Descriptor(fd);
 }
 
 Status write_whole(int fd, const void* data, std::size_t size, const char* step) {
@@ -76,6 +85,13 @@ Status close_fd(int fd) {
   return {};
 }
 
+Status flush_directory(const std::string& dir) {
+  Result<Descriptor> d = open_file(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (!d) return Status(d.status().code(), "cannot open the directory to flush it");
+  if (retry([&] { return ::fsync(d->get()); }) != 0) return last_error("cannot flush the directory");
+  return d->close();
+}
+
 namespace {
 
 Status give_to_directory_owner(int fd, const std::string& host) {
@@ -93,13 +109,13 @@ Status give_to_directory_owner(int fd, const std::string& host) {
 
 }  // namespace
 
-Result<int> create_in_board(const std::string& host, int flags) {
-  Result<int> fd = open_file(host.c_str(), flags | O_CREAT | O_EXCL, 0666);
+Result<Descriptor> create_in_board(const std::string& host, int flags) {
+  Result<Descriptor> fd = open_file(host.c_str(), flags | O_CREAT | O_EXCL, 0666);
   if (!fd && fd.status().code() == EEXIST) return open_file(host.c_str(), flags, 0);
   if (!fd) return fd;
   note_created(host);
-  if (const Status owned = give_to_directory_owner(*fd, host); !owned) {
-    ::close(*fd);
+  if (const Status owned = give_to_directory_owner(fd->get(), host); !owned) {
+    *fd = Descriptor();
     (void)remove_host(host);
     return owned;
   }

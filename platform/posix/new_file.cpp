@@ -14,36 +14,22 @@
 #include "platform/posix/io.h"
 
 namespace dos {
-namespace {
-
-// Flushes a directory's entries to disk.
-Status flush_directory(const std::string& dir) {
-  Result<int> d = posix::open_file(dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (!d) return Status(d.status().code(), "cannot open the directory to flush it");
-  const int r = posix::retry([&] { return ::fsync(*d); });
-  const Status flushed = r == 0 ? Status() : last_error("cannot flush the directory");
-  const Status closed = posix::close_fd(*d);
-  return flushed ? closed : flushed;
-}
-
-}  // namespace
 
 NewFile::NewFile(NewFile&& other) noexcept
-    : fd_(other.fd_), temp_(std::move(other.temp_)), dir_(std::move(other.dir_)), renamed_(other.renamed_) {
-  other.fd_ = -1;
+    : fd_(std::move(other.fd_)), temp_(std::move(other.temp_)), dir_(std::move(other.dir_)), renamed_(other.renamed_) {
   other.temp_.clear();
 }
 
 NewFile::~NewFile() {
-  if (fd_ >= 0) (void)posix::close_fd(fd_);
+  fd_ = posix::Descriptor();
   if (!temp_.empty() && !renamed_) ::unlink(temp_.c_str());
 }
 
 Status NewFile::write_and_flush(std::string_view bytes) {
-  if (const Status s = posix::write_whole(fd_, bytes.data(), bytes.size(), "cannot write the new file"); !s) return s;
-  if (posix::retry([&] { return ::fsync(fd_); }) != 0) return last_error("cannot flush the new file to disk");
-  const Status closed = posix::close_fd(fd_);
-  fd_ = -1;
+  if (const Status s = posix::write_whole(fd_.get(), bytes.data(), bytes.size(), "cannot write the new file"); !s)
+    return s;
+  if (posix::retry([&] { return ::fsync(fd_.get()); }) != 0) return last_error("cannot flush the new file to disk");
+  const Status closed = fd_.close();
   return closed ? closed : Status(closed.code(), "cannot close the new file");
 }
 
@@ -74,7 +60,7 @@ Status NewFile::finish() {
     if (::unlink(temp_.c_str()) != 0) return last_error("cannot remove the temporary file");
     renamed_ = true;
   }
-  return flush_directory(dir_);
+  return posix::flush_directory(dir_);
 }
 
 Result<NewFile> create_new_file(const char* dos_dir, std::string_view tag) {
@@ -84,8 +70,8 @@ Result<NewFile> create_new_file(const char* dos_dir, std::string_view tag) {
         std::string(dos_dir) + "." + std::string(tag) + "-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp";
     Result<std::string> temp = host_path(name.c_str());
     if (!temp) return Status(temp.status().code(), "cannot find the directory");
-    Result<int> fd = posix::open_file(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd) return NewFile(*fd, *temp, host_directory(*temp));
+    Result<posix::Descriptor> fd = posix::open_file(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    if (fd) return NewFile(std::move(*fd), *temp, host_directory(*temp));
     if (fd.status().code() != EEXIST) return Status(fd.status().code(), "cannot create a new file in the directory");
   }
   return Status(EEXIST, "cannot find a free temporary name in the directory");

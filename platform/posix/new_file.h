@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/posix/descriptor.h"
 #include "platform/status.h"
 
 namespace dos {
@@ -38,8 +39,9 @@ class NewFile {
 
  private:
   friend Result<NewFile> create_new_file(const char* dos_dir, std::string_view tag);
-  NewFile(int fd, std::string temp, std::string dir) : fd_(fd), temp_(std::move(temp)), dir_(std::move(dir)) {}
-  int fd_ = -1;
+  NewFile(posix::Descriptor fd, std::string temp, std::string dir)
+      : fd_(std::move(fd)), temp_(std::move(temp)), dir_(std::move(dir)) {}
+  posix::Descriptor fd_;
   std::string temp_, dir_;
   bool renamed_ = false;  // the temporary name is gone, moved to the final one
 };

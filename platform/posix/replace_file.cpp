@@ -79,10 +79,9 @@ Status take_over(int fd, const Keep& keep) {
   return {};
 }
 
-// Gives up the new file after `failure`: its descriptor (unless closed
-// already, -1) and its name.
-Status abandon(int fd, const std::string& temp, Status failure) {
-  if (fd >= 0) ::close(fd);
+// Gives up the new file after `failure`: its name (the descriptor, if it
+// is still open, closes with its owner).
+Status abandon(const std::string& temp, Status failure) {
   ::unlink(temp.c_str());
   return failure;
 }
@@ -105,25 +104,21 @@ Status replace_file(const char* dos_path, std::string_view bytes) {
   // The new file beside the one it replaces, named with six letters more
   // than the link's end, or than the name as written.
   std::string temp = (linked ? target : *written) + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0)
+  posix::Descriptor fd(::mkstemp(temp.data()));
+  if (fd.get() < 0)
     return last_error(host_directory(temp) == "." ? "cannot create a new file in the current directory"
                                                   : "cannot create a new file in its directory");
   static constexpr char kWriting[] = "cannot write the new file";
-  if (Status s = posix::write_whole(fd, bytes.data(), bytes.size(), kWriting); !s) return abandon(fd, temp, s);
-  if (Status s = take_over(fd, keep); !s) return abandon(fd, temp, s);
-  if (::fsync(fd) != 0) return abandon(fd, temp, last_error(kWriting));
-  if (Status s = posix::close_fd(fd); !s) return abandon(-1, temp, Status(s.code(), kWriting));
+  if (Status s = posix::write_whole(fd.get(), bytes.data(), bytes.size(), kWriting); !s) return abandon(temp, s);
+  if (Status s = take_over(fd.get(), keep); !s) return abandon(temp, s);
+  if (::fsync(fd.get()) != 0) return abandon(temp, last_error(kWriting));
+  if (Status s = fd.close(); !s) return abandon(temp, Status(s.code(), kWriting));
   const bool made = fresh || (linked && !keep.owned);  // a name new on the disk
-  if (::rename(temp.c_str(), target.c_str()) != 0) return abandon(-1, temp, last_error("cannot replace the old file"));
+  if (::rename(temp.c_str(), target.c_str()) != 0) return abandon(temp, last_error("cannot replace the old file"));
   if (made) note_created(target);
-
   // The rename itself reaches the disk with the directory.
-  if (Result<int> d = posix::open_file(host_directory(target).c_str(), O_RDONLY | O_DIRECTORY)) {
-    ::fsync(*d);
-    ::close(*d);
-  }
-  return {};
+  const Status flushed = posix::flush_directory(host_directory(target));
+  return flushed ? flushed : Status(flushed.code(), "cannot flush its directory after the new file took its place");
 }
 
 }  // namespace dos
