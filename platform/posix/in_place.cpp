@@ -2,7 +2,6 @@
 #include "platform/posix/in_place.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,12 +26,7 @@ Status changed(const std::string& host, int flags, Change change, const char* st
 }  // namespace
 
 Status rename_no_replace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-    if (errno != EINVAL && errno != ENOSYS) return last_error("cannot rename the file");
-    // A file system without the flag: a link, which refuses a taken name, then the old name goes.
-    if (::link(from.c_str(), to.c_str()) != 0) return last_error("cannot rename the file");
-    if (::unlink(from.c_str()) != 0) return last_error("cannot remove the old name");
-  }
+  if (const Status s = posix::rename_no_replace(from, to); !s) return s;
   note_removed(from);
   note_created(to);
   return posix::flush_directory(host_directory(to));

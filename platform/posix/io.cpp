@@ -2,6 +2,7 @@
 #include "platform/posix/io.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -84,6 +85,23 @@ Status close_fd(int fd) {
   if (::close(fd) != 0 && errno != EINTR) return last_error();
   return {};
 }
+
+namespace {
+constexpr char kRenaming[] = "cannot rename the file";
+constexpr char kOldName[] = "cannot remove the old name";
+}  // namespace
+
+Status rename_no_replace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno != EINVAL && errno != ENOSYS) return last_error(kRenaming);
+  // A file system without the flag: a link, which refuses a taken name,
+  // then the old name goes.
+  if (::link(from.c_str(), to.c_str()) != 0) return last_error(kRenaming);
+  if (::unlink(from.c_str()) != 0) return last_error(kOldName);
+  return {};
+}
+
+bool old_name_left(const Status& why) { return why.step() == kOldName; }
 
 Status flush_directory(const std::string& dir) {
   Result<Descriptor> d = open_file(dir.c_str(), O_RDONLY | O_DIRECTORY);

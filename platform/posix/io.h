@@ -48,6 +48,17 @@ Result<int> exists(const std::string& path);
 // close(2), whose failure may be the last word on a write.
 Status close_fd(int fd);
 
+// Gives the file `from` names the name `to` in the same directory, unless a
+// file of that name is there (EEXIST): nothing is ever replaced.  The name
+// `from` goes with it; where the way taken left it as a second name of the
+// file and it cannot be removed, the failure says so (old_name_left()).
+// Neither name is flushed to disk.
+Status rename_no_replace(const std::string& from, const std::string& to);
+
+// Whether a failed rename_no_replace() gave the file its new name and only
+// the old one is left beside it.
+bool old_name_left(const Status& why);
+
 // Flushes the entries of directory `dir` (a host path) to disk, so that a
 // name just given or taken away is there after a crash.
 Status flush_directory(const std::string& dir);

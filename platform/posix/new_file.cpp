@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <stdio.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -37,22 +36,13 @@ Status NewFile::name_as(const char* dos_path) {
   Result<std::string> target = host_path(dos_path);
   if (!target) return target.status();
   // The listing sees a name taken in another case of its letters, which a
-  // link on a case-sensitive file system would not.
+  // rename on a case-sensitive file system would not.
   if (case_match(*target)) return Status(EEXIST);
-  if (::link(temp_.c_str(), target->c_str()) == 0) {
-    note_created(*target);
-    return {};
-  }
-  const Status linked = last_error("cannot name the new file");
-  if (linked.code() != EPERM && linked.code() != EOPNOTSUPP && linked.code() != ENOSYS) return linked;
-  // No hard links here (a FAT file system, say): a rename that refuses to
-  // replace a file is just as safe.
-  if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) == 0) {
-    renamed_ = true;
-    note_created(*target);
-    return {};
-  }
-  return last_error("cannot name the new file");
+  const Status named = posix::rename_no_replace(temp_, *target);
+  if (!named && !posix::old_name_left(named)) return Status(named.code(), "cannot name the new file");
+  renamed_ = named.ok();  // else finish() takes the temporary name away
+  note_created(*target);
+  return {};
 }
 
 Status NewFile::finish() {

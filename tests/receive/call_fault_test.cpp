@@ -97,12 +97,12 @@ TEST_F(CallFault, ABoardFileThatCannotBeReadMakesTheMailWait) {
 TEST_F(CallFault, SeveralRecipientsAllOrNothing) {
   NEED_STRACE();
   const std::vector<std::string> both = {"sysop@bbs.example dark.star@bbs.example"};
-  test::Outcome o = receive_failing({"NETMAIL/2.MSG"}, {"link:error=EIO"}, both);
+  test::Outcome o = receive_failing({"NETMAIL/2.MSG"}, {"renameat2:error=EIO"}, both);
   EXPECT_EQ(o.status, 75) << o.err;
   EXPECT_NE(o.err.find("cannot write the messages into NETMAIL\\"), std::string::npos) << o.err;
   EXPECT_EQ(netmail(), std::vector<std::string>{});
 
-  o = receive_failing({"NETMAIL/1.MSG", "NETMAIL/2.MSG"}, {"link:error=EIO:when=2", "unlink:error=EIO"}, both);
+  o = receive_failing({"NETMAIL/1.MSG", "NETMAIL/2.MSG"}, {"renameat2:error=EIO:when=2", "unlink:error=EIO"}, both);
   EXPECT_EQ(o.status, 75) << o.err;
   EXPECT_NE(o.err.find("1.MSG could not be taken back and will come again"), std::string::npos) << o.err;
   EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"});
