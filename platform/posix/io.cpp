@@ -96,9 +96,23 @@ Status rename_no_replace(const std::string& from, const std::string& to) {
   if (errno != EINVAL && errno != ENOSYS) return last_error(kRenaming);
   // A file system without the flag: a link, which refuses a taken name,
   // then the old name goes.
-  if (::link(from.c_str(), to.c_str()) != 0) return last_error(kRenaming);
-  if (::unlink(from.c_str()) != 0) return last_error(kOldName);
-  return {};
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    if (::unlink(from.c_str()) != 0) return last_error(kOldName);
+    return {};
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return last_error(kRenaming);
+  // Nor links (a FAT disk, a share, WSL's view of Windows' drives): the name
+  // is taken by making it, empty, which fails wherever it is there already,
+  // and the file is then renamed over that empty file, which is ours.  A
+  // reader finds the empty file or the whole one under the name, never a
+  // part of it.
+  Result<Descriptor> taken = open_file(to.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (!taken) return Status(taken.status().code(), kRenaming);
+  Status s = taken->close();
+  if (s && ::rename(from.c_str(), to.c_str()) != 0) s = last_error(kRenaming);
+  if (s) return {};
+  ::unlink(to.c_str());
+  return Status(s.code(), kRenaming);
 }
 
 bool old_name_left(const Status& why) { return why.step() == kOldName; }

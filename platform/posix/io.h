@@ -49,10 +49,15 @@ Result<int> exists(const std::string& path);
 Status close_fd(int fd);
 
 // Gives the file `from` names the name `to` in the same directory, unless a
-// file of that name is there (EEXIST): nothing is ever replaced.  The name
-// `from` goes with it; where the way taken left it as a second name of the
-// file and it cannot be removed, the failure says so (old_name_left()).
-// Neither name is flushed to disk.
+// file of that name is there (EEXIST): nothing is ever replaced, and of two
+// programs that ask for one name only one gets it.  The name `from` goes
+// with it; where the way taken left it as a second name of the file and it
+// cannot be removed, the failure says so (old_name_left()).  Neither name is
+// flushed to disk.  The way is the first the file system has of these:
+// renameat2(2) with RENAME_NOREPLACE; a hard link, then the old name
+// removed; the name made with O_CREAT | O_EXCL, empty, and the file renamed
+// over it (docs/architecture.md says why each is safe beside a tosser's
+// run).
 Status rename_no_replace(const std::string& from, const std::string& to);
 
 // Whether a failed rename_no_replace() gave the file its new name and only

@@ -13,12 +13,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/fat_disk.h"
 #include "tests/receive/receive_fixture.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
@@ -86,11 +88,11 @@ int records_for_user_1(const std::string& dat) {
   return n;
 }
 
-// Killed (SIGKILL) at random moments while it reads, converts and writes a
-// big mail: afterwards every n.MSG is the whole message, and what a kill
-// leaves is at most a temporary file, which the tosser passes by while it
-// tosses every message.
-TEST_F(ReceiveFault, KilledAtRandomLeavesWholeMessagesOnly) {
+}  // namespace
+
+namespace receive_test {
+
+void ReceiveFault::kill_deliveries(bool empty_names) {
   const unsigned seed = test::kill_seed();
   std::mt19937 random(seed);
   config("200");
@@ -138,27 +140,77 @@ TEST_F(ReceiveFault, KilledAtRandomLeavesWholeMessagesOnly) {
   std::cout << "seed " << seed << " (PTK_KILL_SEED): " << killed << " of " << kRounds << " killed\n";
 
   int messages = 0, temporaries = 0;
+  std::set<std::string> empty;  // names a kill took before the message came
   for (const std::string& name : netmail()) {
     if (temporary_name(name)) {
       ++temporaries;
       continue;
     }
+    const std::string bytes = test::slurp(dir_ / ("NETMAIL/" + name));
+    if (empty_names && bytes.empty()) {
+      empty.insert(name);
+      continue;
+    }
     ++messages;
-    EXPECT_TRUE(test::same_bytes(test::slurp(dir_ / ("NETMAIL/" + name)), reference)) << name << ", seed " << seed;
+    EXPECT_TRUE(test::same_bytes(bytes, reference)) << name << ", seed " << seed;
   }
   EXPECT_GE(messages, delivered) << "seed " << seed;
-  EXPECT_LE(messages, kRounds + 1);
-  EXPECT_EQ(messages + temporaries, static_cast<int>(netmail().size())) << "seed " << seed;
+  EXPECT_LE(messages + static_cast<int>(empty.size()), kRounds + 1);
+  EXPECT_EQ(messages + temporaries + static_cast<int>(empty.size()), static_cast<int>(netmail().size()))
+      << "seed " << seed;
 
-  // The tosser tosses each message and passes the temporary files by.
+  // The tosser tosses each message and passes the temporary files and the
+  // empty names by.
   const test::Outcome ptk = test::run_ptk({dir_.path});
   EXPECT_EQ(ptk.status, 0) << show(ptk.out);
   EXPECT_EQ(show(ptk.out), "") << "seed " << seed;
   EXPECT_EQ(records_for_user_1(test::slurp(dir_ / "DATA/INTERNET.DAT")), messages) << "seed " << seed;
-  for (const std::string& name : netmail()) EXPECT_TRUE(temporary_name(name)) << name << " left by the tosser";
-  EXPECT_EQ(static_cast<int>(netmail().size()), temporaries);
-  std::cout << messages << " messages, " << temporaries << " temporary files left by kills\n";
+  for (const std::string& name : netmail())
+    EXPECT_TRUE(temporary_name(name) || empty.contains(name)) << name << " left by the tosser";
+  EXPECT_EQ(netmail().size(), temporaries + empty.size());
+  std::cout << messages << " messages, " << temporaries << " temporary files and " << empty.size()
+            << " empty names left by kills\n";
 }
+
+}  // namespace receive_test
+
+namespace {
+
+using namespace receive_test;
+
+// Killed (SIGKILL) at random moments while it reads, converts and writes a
+// big mail: afterwards every n.MSG is the whole message, and what a kill
+// leaves is at most a temporary file, which the tosser passes by while it
+// tosses every message.
+TEST_F(ReceiveFault, KilledAtRandomLeavesWholeMessagesOnly) { kill_deliveries(false); }
+
+// The same board on a FAT disk of its own, which has neither
+// RENAME_NOREPLACE nor links: each message is named by making its name
+// empty first and renaming the whole message onto it.
+class ReceiveOnFat : public ReceiveFault {
+ protected:
+  static void SetUpTestSuite() {
+    if (!test::FatDisk::why_not().empty()) return;
+    disk_ = std::make_unique<test::FatDisk>();
+    if (disk_->failure().empty()) dirs_ = std::make_unique<test::TempDirsOn>(disk_->root());
+  }
+  static void TearDownTestSuite() {
+    dirs_.reset();
+    disk_.reset();
+  }
+  void SetUp() override {
+    if (const std::string why = test::FatDisk::why_not(); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(disk_->failure().empty()) << disk_->failure();
+    ReceiveFault::SetUp();
+  }
+  static inline std::unique_ptr<test::FatDisk> disk_;
+  static inline std::unique_ptr<test::TempDirsOn> dirs_;
+};
+
+// Killed at random moments on the FAT disk: every message is whole, and a
+// kill in the moment between the name made and the message renamed onto it
+// leaves that name empty, never a part of a message.
+TEST_F(ReceiveOnFat, KilledAtRandomLeavesWholeMessagesOnly) { kill_deliveries(true); }
 
 // Many deliveries into one directory at once: each gets a number of its
 // own, none is lost and none written over; the numbers follow on from the

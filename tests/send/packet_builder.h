@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-// The board's network packets as the tests make them, from the layout the
+// The board's network packets and NETWORKS.DAT as the tests make them, from the layout the
 // board's network documentation gives: a 24-byte header of little-endian
 // words and longs (tosys, touser, fromsys, fromuser, main_type, minor_type,
 // list_len, daten, length, method), list_len node numbers, the text.  Mail
@@ -62,6 +62,17 @@ inline std::string email(const std::string& to, const std::string& title, const 
   p.fromuser = fromuser;
   p.text = email_text(to, title, body);
   return packet(p);
+}
+
+// A NETWORKS.DAT record: type, name, directory, node.
+inline std::string network_record(int type, const std::string& name, const std::string& dir, std::uint16_t node) {
+  std::string r(100, '\0');
+  r[0] = static_cast<char>(type);
+  r.replace(1, name.size(), name);
+  r.replace(17, dir.size(), dir);
+  r[86] = static_cast<char>(node & 0xFF);
+  r[87] = static_cast<char>(node >> 8);
+  return r;
 }
 
 }  // namespace send_test

@@ -12,17 +12,6 @@ namespace {
 
 std::string text_of(const char* s) { return s != nullptr ? s : ""; }
 
-// A NETWORKS.DAT record: type, name, directory, node.
-std::string network_record(int type, const std::string& name, const std::string& dir, std::uint16_t node) {
-  std::string r(100, '\0');
-  r[0] = static_cast<char>(type);
-  r.replace(1, name.size(), name);
-  r.replace(17, dir.size(), dir);
-  r[86] = static_cast<char>(node & 0xFF);
-  r[87] = static_cast<char>(node >> 8);
-  return r;
-}
-
 }  // namespace
 
 void SendBoard::SetUp() {
