@@ -141,6 +141,12 @@ void ReceiveFault::kill_deliveries(bool empty_names) {
 
   int messages = 0, temporaries = 0;
   std::set<std::string> empty;  // names a kill took before the message came
+  // fusefat's own short names ("~22"): a file whose long name a kill in
+  // the middle of its rename lost on that disk, which must be whole.
+  const auto short_name = [](const std::string& name) {
+    return name.size() > 1 && name[0] == '~' && name.find_first_not_of("0123456789", 1) == std::string::npos;
+  };
+  int unnamed = 0;
   for (const std::string& name : netmail()) {
     if (temporary_name(name)) {
       ++temporaries;
@@ -151,8 +157,13 @@ void ReceiveFault::kill_deliveries(bool empty_names) {
       empty.insert(name);
       continue;
     }
-    ++messages;
     EXPECT_TRUE(test::same_bytes(bytes, reference)) << name << ", seed " << seed;
+    if (empty_names && short_name(name)) {
+      ++unnamed;
+      ++temporaries;  // passed by as a temporary file is
+      continue;
+    }
+    ++messages;
   }
   EXPECT_GE(messages, delivered) << "seed " << seed;
   EXPECT_LE(messages + static_cast<int>(empty.size()), kRounds + 1);
@@ -166,10 +177,11 @@ void ReceiveFault::kill_deliveries(bool empty_names) {
   EXPECT_EQ(show(ptk.out), "") << "seed " << seed;
   EXPECT_EQ(records_for_user_1(test::slurp(dir_ / "DATA/INTERNET.DAT")), messages) << "seed " << seed;
   for (const std::string& name : netmail())
-    EXPECT_TRUE(temporary_name(name) || empty.contains(name)) << name << " left by the tosser";
+    EXPECT_TRUE(temporary_name(name) || empty.contains(name) || (empty_names && short_name(name)))
+        << name << " left by the tosser";
   EXPECT_EQ(netmail().size(), temporaries + empty.size());
-  std::cout << messages << " messages, " << temporaries << " temporary files and " << empty.size()
-            << " empty names left by kills\n";
+  std::cout << messages << " messages, " << temporaries << " temporary files (" << unnamed
+            << " under a short name of the disk's own) and " << empty.size() << " empty names left by kills\n";
 }
 
 }  // namespace receive_test
