@@ -23,4 +23,10 @@ const Cp437Utf8& cp437_utf8() {
   return table;
 }
 
+Result<std::string> cp437_to_utf8(std::string_view text) {
+  const Cp437Utf8& table = cp437_utf8();
+  if (!table.status()) return table.status();
+  return table.text(text);
+}
+
 }  // namespace dos

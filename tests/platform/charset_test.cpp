@@ -44,6 +44,9 @@ TEST(Cp437Utf8, TextIsEachCharacterInTurn) {
   for (int b = 0; b < 256; ++b) table.append(one_by_one, static_cast<unsigned char>(b));
   EXPECT_EQ(table.text(every), one_by_one);
   EXPECT_EQ(one_by_one.substr(0, 128), every.substr(0, 128));
+  const dos::Result<std::string> whole = dos::cp437_to_utf8(every);
+  ASSERT_TRUE(whole) << whole.status().reason();
+  EXPECT_EQ(*whole, one_by_one);
 }
 
 }  // namespace
