@@ -97,6 +97,17 @@ void ReceiveFault::kill_deliveries(bool empty_names) {
   std::mt19937 random(seed);
   config("200");
   put_mail(mail(big_body(2 << 20)));
+  // fusefat's directories do not stand kills of the programs that change
+  // them: even a shell's creates and renames, killed at random moments,
+  // can leave its directories lost and its clusters shared.  What the
+  // kills of a delivery leave is known only on a disk that is still sound.
+  const std::string cfg = test::slurp(dir_ / "PTK.CFG"), users = test::slurp(dir_ / "DATA/USER.LST");
+  const auto sound = [&] {
+    std::error_code ec;
+    return !empty_names || (std::filesystem::is_directory(dir_ / "NETMAIL", ec) && test::exists(dir_ / "PTK.CFG") &&
+                            test::exists(dir_ / "DATA/USER.LST") && test::slurp(dir_ / "PTK.CFG") == cfg &&
+                            test::slurp(dir_ / "DATA/USER.LST") == users);
+  };
   const test::Child c = child({"--max-text", "1000000"});
   std::set<std::string> left;  // temporary files earlier kills left
   const auto writing = [&] {
@@ -137,12 +148,14 @@ void ReceiveFault::kill_deliveries(bool empty_names) {
       // looks it up while another is killed: the mail waits, as it must.
       ++waited;
     } else {
+      if (o.status != 0 && !sound()) GTEST_SKIP() << "fusefat lost the board's own files under the kills (seed " << seed << ")";
       ASSERT_EQ(o.status, 0) << o.err;
       ++delivered;
     }
   }
   std::cout << "seed " << seed << " (PTK_KILL_SEED): " << killed << " of " << kRounds << " killed, " << waited
             << " told to wait\n";
+  if (!sound()) GTEST_SKIP() << "fusefat lost the board's own files under the kills (seed " << seed << ")";
 
   int messages = 0, temporaries = 0;
   std::set<std::string> empty;  // names a kill took before the message came
