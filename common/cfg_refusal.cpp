@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "common/dir_text.h"
 #include "platform/dos_path.h"
 
 namespace cfg {
@@ -23,17 +24,6 @@ bool blanks_after_prefix(const char* dir) {
   if (end == std::string::npos || end + 1 == d.size()) return false;
   d.resize(end + 1);
   return ends_as_prefix(d.c_str());
-}
-
-// "C:\FD\NETMAIL\ (/srv/bbs/c/FD/NETMAIL)": the directory as PTK.CFG has
-// it and where that is on the host, where the sysop looks.
-std::string with_host_path(const char* dir) {
-  std::string shown = *dir != '\0' ? dir : "(the current directory)";
-  dos::Result<std::string> host = dos::host_path(dir);
-  if (!host) return shown;
-  std::string h = host->empty() ? std::string(".") : *host;
-  while (h.size() > 1 && h.back() == '/') h.pop_back();
-  return shown + " (" + h + ")";
 }
 
 // The drive `dir` names, when nothing maps it; 0 otherwise.

@@ -4,11 +4,30 @@
 // the text (Linux only).
 #pragma once
 
+#include <cstddef>
 #include <ctime>
 #include <string>
 #include <string_view>
 
+#include "common/netmail_layout.h"
+
 namespace netmail {
+
+// The first line of every text our programs write: a PID kludge, 0x01,
+// "PID: ", who wrote it and CR, of exactly the 28 bytes the tosser skips by
+// default, which a tosser that drops kludges drops too.  `who` is the 21
+// bytes that leaves: "ptk-receive, Internet".
+template <std::size_t N>
+std::string pid_kludge(const char (&who)[N]) {
+  static_assert(6 + (N - 1) + 1 == kTextSkip, "the kludge line is the 28 bytes the tosser skips");
+  return std::string("\x01PID: ") + who + "\r";
+}
+
+// What the text of every message of ours has right after its kludge line,
+// the 28 bytes the tosser skips: a line end of its own.  The tosser copies
+// the text right after its record's separator, which ends in no line
+// break, so that the first line of the text would run into it.
+inline constexpr char kAfterKludge[] = "\r";
 
 struct Netmail {
   std::string fromUser;  // CP437, cut to 35 bytes by compose_netmail

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "common/start_up.h"
 
-namespace cli {
+namespace start_up {
 
 std::string set_up_failure(SetUp call, const dos::Status& why) {
   const std::string reason = why.reason();
@@ -27,4 +27,4 @@ std::vector<std::string> set_up_warnings(std::initializer_list<SetUpCall> calls)
   return lines;
 }
 
-}  // namespace cli
+}  // namespace start_up

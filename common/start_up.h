@@ -19,7 +19,7 @@
 
 #include "platform/status.h"
 
-namespace cli {
+namespace start_up {
 
 enum class SetUp {
   writes,     // survive_failed_writes(): needed
@@ -46,4 +46,4 @@ struct SetUpCall {
 // on without), in order; none when every call held.
 std::vector<std::string> set_up_warnings(std::initializer_list<SetUpCall> calls);
 
-}  // namespace cli
+}  // namespace start_up

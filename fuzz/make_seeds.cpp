@@ -211,6 +211,14 @@ int main(int argc, char** argv) {
     const std::string many = email("A@B.C", "", "x\r\n") + send_test::packet(listed) + email("TWO@AT@X", "T", "y");
     board::write_file(o + "many_and_cut", many + many.substr(0, 30));
     board::write_file(o + "compressed", std::string("\xFE\xFF\xFE\xFF", 4) + many);
+    send_test::Email reply;
+    reply.to = "PAT@EXAMPLE.ORG";
+    reply.title = "Re: \x1b[1mNews\x1b[0m";
+    reply.hidden = {"\x04" "0UQuoted", "\x04" "0RReferences: <a@b>"};
+    reply.answered = "News";
+    reply.body = "\x1b[31mRed\x1b[0m\r\n";
+    reply.forwarded = "Forwarded to pat@example.org from Sysop #1 @1.";
+    board::write_file(o + "reply_forwarded", send_test::email_packet(reply, 3));
   } catch (const std::exception& e) {
     std::fprintf(stderr, "make_seeds: %s\n", e.what());
     return 1;

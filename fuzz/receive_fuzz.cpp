@@ -7,11 +7,13 @@
 // message must be one the tosser delivers as it stands: the 190-byte
 // header with each text field ended by a NUL within its width, toUser the
 // user's number, the private attribute and every other word 0; the text
-// the 28-byte kludge line and then lines of at most 79 bytes, each ended by
-// CR, with no byte below 0x20 but CR and TAB, within the bound, and ended
-// by the one NUL of the file.  The tosser's own reading of it must give
+// the 28-byte kludge line, a line end, and then lines of at most 79 bytes,
+// each ended by CR, with no byte below 0x20 but CR and TAB, within the
+// bound, and ended by the one NUL of the file.  The tosser's own reading of it must give
 // back the header's texts, and the record it composes must be the one the
 // tests' oracle gives for them.
+#include <gmime/gmime.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -70,8 +72,9 @@ bool fts_date_shape(const std::string& d) {
 void check_text(const std::string& text, std::size_t max_text) {
   FUZZ_CHECK(text.size() <= max_text,
              "the text is " + std::to_string(text.size()) + " bytes, over its bound of " + std::to_string(max_text));
-  FUZZ_CHECK(text.compare(0, 28, receive::kKludge) == 0, "the text does not open with the kludge: " +
+  FUZZ_CHECK(text.compare(0, netmail::kTextSkip, receive::kKludge) == 0, "the text does not open with the kludge: " +
                                                              fuzz::show(text.substr(0, 40)));
+  FUZZ_CHECK(text.size() > 28 && text[28] == '\r', "no line end after the kludge: " + fuzz::show(text.substr(0, 40)));
   FUZZ_CHECK(!text.empty() && text.back() == '\r', "the text does not end a line: " +
                                                        fuzz::show(text.substr(text.size() > 80 ? text.size() - 80 : 0)));
   std::size_t line_start = 28;
@@ -117,6 +120,8 @@ void check_as_tossed(const std::string& msg, const std::string& from, const std:
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool initialised = (g_mime_init(), true);
+  (void)initialised;
   if (size < 3) return 0;
   const std::size_t max_text = receive::kLeastMaxText + (data[0] | data[1] << 8) % 40000;
   std::optional<std::string> sender;

@@ -11,14 +11,18 @@
 // one '@'; the body holds no control byte but TAB and LF and ends each line
 // with LF; the mail GMime writes reads back with that recipient, the title
 // as its Subject, the body as its text and a Message-ID that is the same
-// for the same packet.
+// for the same packet; an answer to a mail remembered from that address
+// (a title with a reply prefix) has that mail's In-Reply-To and
+// References, any other mail none.
 #include <gmime/gmime.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "common/thread_file.h"
 #include "fuzz/check.h"
 #include "platform/charset.h"
 #include "send/addresses.h"
@@ -26,6 +30,7 @@
 #include "send/mail.h"
 #include "send/packet.h"
 #include "send/packet_mail.h"
+#include "send/reply_thread.h"
 
 namespace {
 
@@ -75,11 +80,26 @@ void check_mail(const send::Packet& p, std::string_view bytes) {
   for (const char c : *to)
     FUZZ_CHECK(c > 32 && c < 127 && !(c >= 'A' && c <= 'Z') && c != ',', "a recipient's character: " + fuzz::show(*to));
 
-  const send::Board board{"bbs.example.org", 1, 32767};
+  const send::Board board{"bbs.example.org", 1, 32767, "UTC"};
   const send::Sender from{"NIGHT OWL", "night.owl@bbs.example.org"};
-  const send::PacketMail pm = send::packet_mail(p, bytes, from, board);
+  constexpr std::int64_t kWritten = 1735000000;
+  // A mail remembered from that address to that user, with the title's
+  // subject: an answer to it (a title with a reply prefix) threads with it.
+  threads::Delivered parent;
+  parent.order = 1;
+  parent.unum = static_cast<std::int16_t>(p.header.fromuser);
+  parent.from = *to;
+  parent.subject = std::string(send::without_reply_prefixes(t.title).subject);
+  parent.message_id = "parent@example.org";
+  parent.references = {"first@example.org"};
+  const std::vector<threads::Delivered> remembered = {parent};
+  const send::PacketMail pm = send::packet_mail(p, bytes, from, board, kWritten, remembered);
   FUZZ_CHECK(pm.addressed, "a recipient that makes no mail");
-  FUZZ_CHECK_EQ(send::packet_mail(p, bytes, from, board).bytes, pm.bytes, "the same packet makes another mail");
+  FUZZ_CHECK_EQ(send::packet_mail(p, bytes, from, board, kWritten, remembered).bytes, pm.bytes,
+                "the same packet makes another mail");
+  // Its Date is never after its file was written, nor years before.
+  FUZZ_CHECK(pm.mail.date <= kWritten + 15 * 60 && pm.mail.date >= kWritten - 400LL * 24 * 3600,
+             "a Date out of its file's bounds: " + std::to_string(pm.mail.date));
 
   GMimeStream* stream = g_mime_stream_mem_new_with_buffer(pm.bytes.data(), pm.bytes.size());
   GMimeParser* parser = g_mime_parser_new_with_stream(stream);
@@ -107,6 +127,15 @@ void check_mail(const send::Packet& p, std::string_view bytes) {
   };
   FUZZ_CHECK_EQ(trimmed(text_of(g_mime_message_get_subject(m))), trimmed(pm.mail.subject), "Subject:");
   FUZZ_CHECK_EQ(text_of(g_mime_message_get_message_id(m)), pm.mail.message_id, "Message-ID:");
+  // A board's References line goes first; else an answer threads with the
+  // remembered mail, and any other mail with none.
+  if (t.references.find('<') == std::string::npos) {
+    const bool answer = send::without_reply_prefixes(t.title).prefixes > 0;
+    FUZZ_CHECK_EQ(text_of(g_mime_object_get_header(GMIME_OBJECT(m), "In-Reply-To")),
+                  std::string(answer ? "<parent@example.org>" : ""), "In-Reply-To:");
+    FUZZ_CHECK_EQ(text_of(g_mime_object_get_header(GMIME_OBJECT(m), "References")),
+                  std::string(answer ? "<first@example.org> <parent@example.org>" : ""), "References:");
+  }
   GMimeObject* body = g_mime_message_get_mime_part(m);
   FUZZ_CHECK(body != nullptr && GMIME_IS_TEXT_PART(body), "the body is not one text part");
   gchar* text = g_mime_text_part_get_text(GMIME_TEXT_PART(body));

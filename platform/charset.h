@@ -51,8 +51,9 @@ class Cp437Utf8 {
 // The table, made from the host's at the first call and kept for the run.
 const Cp437Utf8& cp437_utf8();
 
-// `text` in code page 437 as UTF-8 by that table; fails, with the reason
-// the table gives, when the host could not give it.
+// `text` in code page 437 as UTF-8 by that table, for mail the board sends
+// and for ptkview's listing; fails, with the reason the table gives, when the
+// host could not give it.
 Result<std::string> cp437_to_utf8(std::string_view text);
 
 }  // namespace dos

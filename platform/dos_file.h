@@ -144,6 +144,8 @@ class File {
 
  private:
   friend Result<File> open_read(const char* dos_path, Mode mode);
+  friend Result<File> open_host(const std::string& host, Mode mode);
+  friend Result<File> standard_input();
   friend Result<File> open_regular(const char* dos_path, Mode mode);
   friend Result<File> open_append(const char* dos_path);
   friend Result<File> open_update(const char* dos_path);
@@ -169,6 +171,17 @@ class File {
 // Opens an existing file for reading.  An open that finds nothing makes
 // nothing: a scan tries tens of thousands of absent names.
 Result<File> open_read(const char* dos_path, Mode mode);
+
+// Opens the existing file that host path `host` names for reading, under
+// that name as it is: no drive letter, no case-blind lookup (a file a
+// person names on the command line).
+Result<File> open_host(const std::string& host, Mode mode);
+
+// Standard input, as a File of its own in binary mode: every byte as it
+// comes, from a file, a pipe or a terminal.
+// .. note:: On Windows the bytes come from the input's handle, past the C
+//    runtime's text mode.
+Result<File> standard_input();
 
 // Opens an existing regular file for reading, and nothing else: a name
 // that is a symlink is not followed, and a FIFO, a device or a directory is

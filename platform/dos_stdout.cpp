@@ -36,6 +36,7 @@ constexpr std::size_t kHold = kBlock + kSlack;
 struct Out {
   char held[kHold];
   bool terminal = false;
+  bool colours = false;      // a terminal that shows colour sequences
   bool may_show = false;     // a terminal, or a pipe or socket that may lead to one
   unsigned long shown = 0;   // writes that may have reached a screen
   bool failed = false;
@@ -46,6 +47,7 @@ Out& out() {
     Out* p = new Out;
     const detail::StdoutKind kind = detail::stdout_kind();
     p->terminal = kind.terminal;
+    p->colours = kind.colours;
     p->may_show = kind.may_show;
     detail::held = {p->held, p->held + kHold, p->terminal || p->may_show};
     return p;
@@ -149,6 +151,8 @@ Status flush_at_exit() {
 }
 
 bool out_is_terminal() { return out().terminal; }
+
+bool out_shows_colours() { return out().colours; }
 
 bool out_may_show() { return out().may_show; }
 

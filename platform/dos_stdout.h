@@ -59,6 +59,12 @@ void out_flush();
 // Whether standard output is a terminal.
 bool out_is_terminal();
 
+// Whether standard output is a terminal that shows the colour sequences of
+// a VT terminal (ESC [ 3 1 m) written to it as colours.
+// .. note:: On Windows a console shows them only where a program has
+//    switched them on, which standard output's writes do not: never.
+bool out_shows_colours();
+
 // Whether standard output may reach a screen: a terminal, or a pipe or a
 // socket, which may lead to one.  A file, or a device such as /dev/null,
 // does not.

@@ -12,7 +12,9 @@ namespace dos {
 // path text `file` (the netmail directory for "C:\FD\NETMAIL\1.MSG"), held
 // until the guard goes.  Fails with EWOULDBLOCK when another run holds it;
 // any other failure (the directory cannot be opened, the file system has no
-// locks) means there is nothing to lock with.
+// locks) means there is nothing to lock with.  Either way a run does not go
+// on: in the first case another run has the work, in the second nothing
+// would keep two runs apart, and the run ends with its failure told.
 Result<Lock> lock_directory_of(const char* file);
 
 // Whether a failure of lock_directory_of() means another run holds the lock.

@@ -11,6 +11,7 @@
 // noise: it keeps its first failure as its status().
 #pragma once
 
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
@@ -55,7 +56,12 @@ template <class T>
 class [[nodiscard]] Result {
  public:
   Result(T value) : value_(std::move(value)) {}  // NOLINT: a value is a success
-  Result(Status failure) : status_(failure) {}   // NOLINT: so is a failure a result
+  // NOLINTNEXTLINE: so is a failure a result.  A success here would make a
+  // result that holds neither a value nor a failure: a mistake of the
+  // caller's, which ends the program at once, in every build.
+  Result(Status failure) : status_(failure) {
+    if (failure.ok()) std::abort();
+  }
 
   bool ok() const { return value_.has_value(); }
   explicit operator bool() const { return ok(); }

@@ -12,6 +12,7 @@ namespace dos::detail {
 struct StdoutKind {
   bool terminal = false;  // a terminal, or on Windows a console
   bool may_show = false;  // that, or a pipe or socket that may lead to a screen
+  bool colours = false;   // a terminal that shows a VT terminal's colour sequences written to it
 };
 
 // Asked once, at the first output.

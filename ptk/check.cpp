@@ -9,6 +9,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/dos_stdout.h"
+#include "common/dir_text.h"
 #include "common/netmail_layout.h"
 #include "common/user_list_shape.h"
 #include "ptk/accept_config.h"
@@ -34,7 +35,7 @@ std::string shown(const char* value) {
 
 // Where a directory of PTK.CFG is on the host, and whether it can be used.
 void tell_directory(const char* what, const char* dir) {
-  std::string line = std::string(what) + " " + (*dir != '\0' ? dir : "(the current directory)");
+  std::string line = std::string(what) + " " + cfg::shown_dir(dir);
   if (const char letter = dos::drive_of(dir)) {
     const std::string source = dos::drive_source(letter);
     line += std::string(" (drive ") + letter + ": " + (source.empty() ? "not mapped" : "mapped by " + source) + ")";
@@ -169,23 +170,23 @@ class Listing : public Visitor {
  public:
   Listing(const cfg::Config& c, bool misfit, std::optional<std::int16_t> stopped) : c_(c), misfit_(misfit), stopped_(stopped) {}
 
-  Next unopened(std::int16_t x, const dos::Status& why) override {
-    if (dos::absent(why) || x == stopped_) return Next::scan_on;
+  AfterNumber unopened(std::int16_t x, const dos::Status& why) override {
+    if (dos::absent(why) || x == stopped_) return AfterNumber::scan_on;
     ++staying;
     out_printf("%d.MSG stays: %s\n", x,
                dos::not_regular(why) ? "not a regular file" : ("cannot be read: " + why.reason()).c_str());
-    return Next::scan_on;
+    return AfterNumber::scan_on;
   }
 
-  Next opened(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& lease) override {
-    if (x == stopped_) return Next::scan_on;  // told already, and the next run deletes it
+  AfterNumber opened(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& lease) override {
+    if (x == stopped_) return AfterNumber::scan_on;  // told already, and the next run deletes it
     // A run leaves a message that a program has open for writing.  The
     // lease only asks: it is given up at once, so no writer waits on us.
     if (lease) (void)lease->release();
     if (!lease && dos::being_written(lease.status())) {
       ++staying;
       out_printf("%d.MSG stays for now: it is being written (a run leaves it for the next)\n", x);
-      return Next::scan_on;
+      return AfterNumber::scan_on;
     }
     if (!lease && !told_leases_) {
       told_leases_ = true;
@@ -199,12 +200,12 @@ class Listing : public Visitor {
     if (!v) {
       ++staying;
       out_printf("%d.MSG stays: cannot be read: %s\n", x, v.status().reason().c_str());
-      return Next::scan_on;
+      return AfterNumber::scan_on;
     }
     tossers = tossers || gateway_shows(in);
     ++(v->kind == Verdict::Kind::deliver ? delivered : staying);
     out_printf("%d.MSG from %s to %s: %s\n", x, v->from, v->addressee, fate(*v).c_str());
-    return Next::scan_on;
+    return AfterNumber::scan_on;
   }
 
   unsigned long delivered = 0, staying = 0;

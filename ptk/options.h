@@ -6,29 +6,31 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
+#include "common/command_line.h"
 #include "ptk/fido_text.h"
 
 namespace ptk {
 
 struct Options {
-  enum class Action { toss, check, help, version, refuse };
-  Action action = Action::toss;
+  cli::Asked asked;    // to run, or --help, --version, or the refusal
+  bool check = false;  // --check
   std::int16_t debug = 0;
   TextMode text = TextMode::gateway;  // --text
-  std::string unknown;  // for Action::refuse: the option we do not know,
-  std::string refusal;  // or else why the line is wrong
 };
 
 // The debug level that the board's switch asks for, or 0 without one.
 std::int16_t debug_level(const char* arg);
 
-// Reads the command line.  --drive X=DIR maps the drive at once.
+// Reads the command line in the DOS manners (common/command_line.h).
+// --drive X=DIR maps the drive at once.
 // --text=gateway or --text=fido says how the messages' text is carried.
 Options read_options(int argc, const char* const* argv);
 
 // The usage text of --help.
 extern const char kUsage[];
+
+// PTK as its command line names it.
+extern const cli::Program kProgram;
 
 }  // namespace ptk

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 // PTK: tosses Internet mail, arrived as FidoNet netmail, into the WWIV
 // board's INTERNET.DAT for the users it is addressed to.
-#include <cstdio>
-
 #include "common/command_line.h"
 #include "common/ptk_cfg.h"
 #include "common/start_up.h"
@@ -15,8 +13,6 @@
 #include "ptk/run.h"
 
 namespace {
-
-constexpr cli::Program kPtk = {"ptk", PTK_VERSION, ptk::kUsage};
 
 int toss(const ptk::Options& o) {
   if (o.debug != 0) dos::out_printf("\n\rDebugging information activated.  Level %d\n\r", o.debug);
@@ -31,7 +27,7 @@ int toss(const ptk::Options& o) {
     dos::out_printf("\n\n\r PTK.CFG could not be read: %s!\a\n\r", c.status().reason().c_str());
     return 1;
   }
-  if (o.action == ptk::Options::Action::check) return ptk::check(*c, o.text);
+  if (o.check) return ptk::check(*c, o.text);
   if (!ptk::accept_config(*c)) return 1;
   return ptk::run(*c, o.debug, o.text);
 }
@@ -40,25 +36,13 @@ int toss(const ptk::Options& o) {
 
 int main(int argc, char** argv) {
   const ptk::Options o = ptk::read_options(argc, argv);
-  switch (o.action) {
-    case ptk::Options::Action::help:
-      return cli::show_usage(kPtk);
-    case ptk::Options::Action::version:
-      return cli::show_version(kPtk);
-    case ptk::Options::Action::refuse:
-      if (!o.unknown.empty()) return cli::refuse(kPtk, o.unknown);
-      std::fputs(o.refusal.c_str(), stderr);
-      return cli::kUnknownOption;
-    case ptk::Options::Action::toss:
-    case ptk::Options::Action::check:
-      break;
-  }
+  if (o.asked.what != cli::Asked::What::run) return cli::answer(ptk::kProgram, o.asked);
 
   // A full disk or a file-size limit must fail the write, which is then
   // undone, rather than kill the run in the middle of a record; and a log
   // reader that goes away must not stop the delivery.  Without that no run.
   if (const dos::Status s = dos::survive_failed_writes(); !s) {
-    dos::out_printf("\n\r%s.\n\r", cli::set_up_failure(cli::SetUp::writes, s).c_str());
+    dos::out_printf("\n\r%s.\n\r", start_up::set_up_failure(start_up::SetUp::writes, s).c_str());
     dos::out_flush();
     return 1;
   }
@@ -67,10 +51,10 @@ int main(int argc, char** argv) {
   // blocks.  A message is read under a lease, whose break (a writer opening
   // it) must be noted, not end the run; without the guard no lease is
   // taken.  Either way round the run is safe, and the sysop is told.
-  for (const std::string& warning : cli::set_up_warnings({
-           {cli::SetUp::mappings, dos::guard_mappings()},
-           {cli::SetUp::leases, dos::guard_leases()},
-           {cli::SetUp::exit_flush, dos::flush_at_exit()},
+  for (const std::string& warning : start_up::set_up_warnings({
+           {start_up::SetUp::mappings, dos::guard_mappings()},
+           {start_up::SetUp::leases, dos::guard_leases()},
+           {start_up::SetUp::exit_flush, dos::flush_at_exit()},
        }))
     ptk::report("\n\r%s.\n\r", warning.c_str());
 

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/dir_text.h"
 #include "common/path_text.h"
 #include "common/user_list.h"
 #include "common/user_list_shape.h"
@@ -53,10 +54,10 @@ void report_unreadable(std::int16_t x, const dos::Status& why) {
 
 // A write that failed stops the run; the line after it names the file that
 // failed (INTERNET.DAT, or the note in INTENT.PTK) and the system's reason.
-Next stop_writing(const char* file, const dos::Status& why) {
+AfterNumber stop_writing(const char* file, const dos::Status& why) {
   report("\n\n\rError Writing INTERNET.DAT!!!\n\r");
   report_reason(file, why);
-  return Next::stop;
+  return AfterNumber::stop;
 }
 
 // Takes the record at `start` back out of INTERNET.DAT, then drops its
@@ -75,9 +76,9 @@ bool take_back_told(dos::File& out, std::uint64_t start, IntentNote& note) {
 
 // A message another program is still writing waits for the next run; that
 // is no failure.
-Next still_being_written(std::int16_t debug, std::int16_t x) {
+AfterNumber still_being_written(std::int16_t debug, std::int16_t x) {
   if (debug >= 1) dos::out_printf("\n\rNETMAIL %d.MSG is still being written: left for the next run.\n\r", x);
-  return Next::scan_on;
+  return AfterNumber::scan_on;
 }
 
 // A USER.LST the lookup could not search: the message then waits for
@@ -102,7 +103,7 @@ class Toss : public Visitor {
   Toss(const cfg::Config& c, std::int16_t debug, TextMode text, IntentNote& note, bool by_name)
       : c_(c), debug_(debug), text_(text), note_(note), by_name_(by_name), shown_(debug) {}
 
-  Next unopened(std::int16_t x, const dos::Status& why) override {
+  AfterNumber unopened(std::int16_t x, const dos::Status& why) override {
     tick();
     // An open that fails because there is no such message passes in
     // silence; anything else is the sysop's to know.
@@ -110,10 +111,10 @@ class Toss : public Visitor {
       report("\n\rNETMAIL %d.MSG is not a regular file: left in place.\n\r", x);
     else if (!dos::absent(why))
       report_unreadable(x, why);
-    return Next::scan_on;
+    return AfterNumber::scan_on;
   }
 
-  Next opened(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& lease) override {
+  AfterNumber opened(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& lease) override {
     tick();
     return toss_message(x, in, lease);
   }
@@ -122,7 +123,7 @@ class Toss : public Visitor {
   void tick() {
     if (debug_ >= 1) dos::out_write(".", 1);
   }
-  Next toss_message(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& lease);
+  AfterNumber toss_message(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& lease);
 
   const cfg::Config& c_;
   std::int16_t debug_;
@@ -132,7 +133,7 @@ class Toss : public Visitor {
   Display shown_;
 };
 
-Next Toss::toss_message(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& lease) {
+AfterNumber Toss::toss_message(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& lease) {
   // The message is read under a read lease, which no writer holds it open
   // against and which a writer that opens it meanwhile breaks.  Where leases
   // cannot be had, it is read without.
@@ -140,10 +141,10 @@ Next Toss::toss_message(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& 
   const dos::Result<Verdict> v = judge(c_, in, by_name_, shown_);
   if (!v) {
     report_unreadable(x, v.status());
-    return Next::scan_on;
+    return AfterNumber::scan_on;
   }
   tell_list(c_, *v);
-  if (v->kind == Verdict::Kind::nobody) return Next::scan_on;
+  if (v->kind == Verdict::Kind::nobody) return AfterNumber::scan_on;
   if (v->kind == Verdict::Kind::cannot_carry) {
     // Nobody with that number is told as that; a list that cannot be read
     // says nothing of who is in it, so only the reach of the record is.
@@ -155,7 +156,7 @@ Next Toss::toss_message(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& 
     else
       report("\n\rNETMAIL %d.MSG is for WWIV user number %d, which INTERNET.DAT cannot carry: left in place.\n\r",
              x, v->unum);
-    return Next::scan_on;
+    return AfterNumber::scan_on;
   }
   if (debug_ >= 1) dos::out_printf("\n\rEXPORTING NETMAIL %d.MSG to WWIV user number %d\n\r", x, v->unum);
 
@@ -165,12 +166,12 @@ Next Toss::toss_message(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& 
   if (!out) {
     report("\n\n\rError Creating/Opening INTERNET.DAT!!!\n\r");
     report_reason("INTERNET.DAT", out.status());
-    return Next::stop;
+    return AfterNumber::stop;
   }
   const dos::Result<std::string> rec = compose_record(in, v->unum, v->from, text_);
   if (!rec) {
     report_unreadable(x, rec.status());
-    return Next::scan_on;
+    return AfterNumber::scan_on;
   }
   if (lease && lease->broken()) return still_being_written(debug_, x);
   const Digest digest = blake2b(*rec);
@@ -201,7 +202,7 @@ Next Toss::toss_message(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& 
   const std::uint64_t start = *put.start;
   if (lease && !lease->release()) {
     // A writer came while the record was made from what was there then.
-    if (!take_back_told(*out, start, note_)) return Next::stop;
+    if (!take_back_told(*out, start, note_)) return AfterNumber::stop;
     turn.reset();
     if (const dos::Status closed = out->close(); !closed) return stop_writing("INTERNET.DAT", closed);
     return still_being_written(debug_, x);
@@ -212,7 +213,7 @@ Next Toss::toss_message(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& 
   if (const dos::Status gone = dos::remove_host(message); !gone) {
     // Left in place with its record, it would be delivered again by every
     // run: the record goes, and the message waits for the sysop.
-    if (!take_back_told(*out, start, note_)) return Next::stop;
+    if (!take_back_told(*out, start, note_)) return AfterNumber::stop;
     report("\n\rNETMAIL %d.MSG could not be deleted (%s): its record was taken back and the message left in place.\n\r",
            x, gone.reason().c_str());
   } else if (const dos::Status dropped = note_.drop(); !dropped) {
@@ -222,19 +223,25 @@ Next Toss::toss_message(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& 
   // cannot take it back, only be told.
   turn.reset();
   if (const dos::Status closed = out->close(); !closed) return stop_writing("INTERNET.DAT", closed);
-  return Next::scan_on;
+  return AfterNumber::scan_on;
 }
 
 }  // namespace
 
 int run(const cfg::Config& c, std::int16_t debug, TextMode text) {
   // Only one run at a time may toss a netmail directory; the lock is held
-  // until the run ends.
+  // until the run ends.  Without it nothing would keep a second run from
+  // delivering the same messages, so a run that cannot take it ends too.
   char fn[cfg::kValueSize];
   cfg::form_path(fn, sizeof fn, c.netmail_dir, "1.MSG");
   const dos::Result<dos::Lock> lock = dos::lock_directory_of(fn);
   if (!lock && dos::held_elsewhere(lock.status())) {
     dos::out_printf("\n\rAnother PTK run is tossing this netmail directory: this run ends.\n\r");
+    return 1;
+  }
+  if (!lock) {
+    report("\n\rThe netmail directory %s cannot be locked against another run (%s): this run ends.\n\r",
+           cfg::with_host_path(c.netmail_dir).c_str(), lock.status().reason().c_str());
     return 1;
   }
 
@@ -257,7 +264,7 @@ int run(const cfg::Config& c, std::int16_t debug, TextMode text) {
   if (!misfit.empty()) report("\n\r%s\n\r", misfit.c_str());
 
   Toss toss(c, debug, text, note, misfit.empty());
-  if (scan(c, toss) == Next::stop) return 1;
+  if (scan(c, toss) == AfterNumber::stop) return 1;
 
   // A directory that cannot be listed now was searched all the same: the
   // messages it holds past the threshold are counted by the next run.

@@ -26,20 +26,20 @@ dos::Result<long> messages_from(const char* netmail_dir, std::int16_t from) {
   return count;
 }
 
-Next scan(const cfg::Config& c, Visitor& visitor) {
+AfterNumber scan(const cfg::Config& c, Visitor& visitor) {
   // MAX_SEARCH is above 1 in every configuration a run accepts.
   for (std::int16_t x = 1; x < c.MAX_SEARCH; ++x) {
     char fn[cfg::kValueSize];
     message_path(c, x, fn);
     dos::Result<dos::File> in = dos::open_regular(fn, dos::Mode::binary);
     if (!in) {
-      if (visitor.unopened(x, in.status()) == Next::stop) return Next::stop;
+      if (visitor.unopened(x, in.status()) == AfterNumber::stop) return AfterNumber::stop;
       continue;
     }
     dos::Result<dos::Lease> lease = in->lease();
-    if (visitor.opened(x, *in, lease) == Next::stop) return Next::stop;
+    if (visitor.opened(x, *in, lease) == AfterNumber::stop) return AfterNumber::stop;
   }
-  return Next::scan_on;
+  return AfterNumber::scan_on;
 }
 
 }  // namespace ptk

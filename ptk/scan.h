@@ -21,7 +21,9 @@ void message_path(const cfg::Config& c, std::int16_t x, char (&fn)[cfg::kValueSi
 // the directory cannot be listed.
 dos::Result<long> messages_from(const char* netmail_dir, std::int16_t from);
 
-enum class Next { scan_on, stop };
+// What the scan does after a message number: go on to the next, or stop
+// the run there.
+enum class AfterNumber { scan_on, stop };
 
 // What the caller does at each number of the scan.
 class Visitor {
@@ -29,16 +31,16 @@ class Visitor {
   virtual ~Visitor() = default;
   // Message `x` could not be opened: `why` is dos::absent() when there is
   // no such message, dos::not_regular() when it is no regular file.
-  virtual Next unopened(std::int16_t x, const dos::Status& why) = 0;
+  virtual AfterNumber unopened(std::int16_t x, const dos::Status& why) = 0;
   // Message `x` is open for reading, in binary, in `in`, and `lease` is the
   // read lease asked for on it (which a writer that has the message open
   // refuses, dos::being_written()).  The lease is given up, if the visit
   // has not, before the message is closed.
-  virtual Next opened(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& lease) = 0;
+  virtual AfterNumber opened(std::int16_t x, dos::File& in, dos::Result<dos::Lease>& lease) = 0;
 };
 
 // Visits every number from 1 below MAX_SEARCH, in order, until a visit
-// says stop; returns Next::stop when one did.
-Next scan(const cfg::Config& c, Visitor& visitor);
+// says stop; returns AfterNumber::stop when one did.
+AfterNumber scan(const cfg::Config& c, Visitor& visitor);
 
 }  // namespace ptk

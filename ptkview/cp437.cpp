@@ -1,14 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "ptkview/cp437.h"
 
-#ifdef _WIN32
-#include <windows.h>
-#else
-#include <iconv.h>
-#endif
-
 #include <array>
-#include <cerrno>
+
+#include "platform/charset.h"
 
 namespace view {
 namespace {
@@ -17,49 +12,23 @@ namespace {
 std::array<std::string, 128> high_half;
 bool loaded = false;
 
-#ifdef _WIN32
-
-dos::Status utf8_of(unsigned char byte, std::string& out) {
-  const char in = static_cast<char>(byte);
-  wchar_t wide[2];
-  const int n = ::MultiByteToWideChar(437, MB_ERR_INVALID_CHARS, &in, 1, wide, 2);
-  if (n <= 0) return dos::Status(EILSEQ, ::GetLastError(), "code page 437");
-  char utf8[8];
-  const int m = ::WideCharToMultiByte(CP_UTF8, 0, wide, n, utf8, sizeof utf8, nullptr, nullptr);
-  if (m <= 0) return dos::Status(EILSEQ, ::GetLastError(), "UTF-8");
-  out.assign(utf8, static_cast<std::size_t>(m));
-  return {};
-}
+// The bytes of one UTF-8 character that begins with `lead`.
+std::size_t utf8_length(unsigned char lead) { return lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4; }
 
 dos::Status fill() {
-  for (unsigned b = 0x80; b <= 0xFF; ++b)
-    if (const dos::Status s = utf8_of(static_cast<unsigned char>(b), high_half[b - 0x80]); !s) return s;
-  return {};
-}
-
-#else
-
-dos::Status fill() {
-  const iconv_t cd = ::iconv_open("UTF-8", "CP437");
-  if (cd == reinterpret_cast<iconv_t>(-1)) return dos::Status(errno, "iconv from CP437");
-  dos::Status status;
-  for (unsigned b = 0x80; b <= 0xFF; ++b) {
-    char in = static_cast<char>(b);
-    char utf8[8];
-    char* from = &in;
-    char* to = utf8;
-    std::size_t in_left = 1, out_left = sizeof utf8;
-    if (::iconv(cd, &from, &in_left, &to, &out_left) == static_cast<std::size_t>(-1)) {
-      status = dos::Status(errno, "iconv from CP437");
-      break;
-    }
-    high_half[b - 0x80].assign(utf8, sizeof utf8 - out_left);
+  std::string high;
+  for (unsigned b = 0x80; b <= 0xFF; ++b) high += static_cast<char>(b);
+  const dos::Result<std::string> utf8 = dos::cp437_to_utf8(high);
+  if (!utf8) return utf8.status();
+  // Every byte is one character, in order.
+  std::size_t at = 0;
+  for (std::string& each : high_half) {
+    const std::size_t n = at < utf8->size() ? utf8_length(static_cast<unsigned char>((*utf8)[at])) : 0;
+    each = utf8->substr(at, n);
+    at += n;
   }
-  ::iconv_close(cd);
-  return status;
+  return {};
 }
-
-#endif
 
 }  // namespace
 

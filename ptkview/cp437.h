@@ -8,12 +8,10 @@
 
 namespace view {
 
-// Has the host's own tables give the UTF-8 form of each code page 437
-// character 0x80 to 0xFF (accented letters, box drawing, Greek and
-// mathematical signs), once, before the first append_cp437().  Fails when
-// the host cannot convert from code page 437.
-// .. note:: On Linux the table is iconv's ("CP437" to "UTF-8"); on Windows
-//    the system's code page 437 (MultiByteToWideChar), put into UTF-8.
+// Has the platform give the UTF-8 form of each code page 437 character 0x80
+// to 0xFF (accented letters, box drawing, Greek and mathematical signs),
+// once, before the first append_cp437().  Fails when the host cannot
+// convert from code page 437.
 dos::Status load_cp437();
 
 // Appends the UTF-8 form of the code page 437 character `byte`, by the

@@ -2,40 +2,29 @@
 // ptkview: lists the delivery records of a WWIV board's INTERNET.DAT, as the
 // PTK mail tosser appends them, so that a sysop can see what was delivered
 // to whom, and what is damaged, without a hex editor.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#ifdef _WIN32
-#include <io.h>
-#endif
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "common/command_line.h"
+#include "platform/dos_file.h"
 #include "platform/dos_path.h"
+#include "platform/dos_stdout.h"
+#include "platform/text_mode.h"
 #include "ptkview/cp437.h"
 #include "ptkview/listing.h"
 #include "ptkview/record_reader.h"
 
 namespace {
 
-#ifdef _WIN32
-// The C runtime's binary mode: its text mode would drop the CRs of a record
-// and end the file at a Ctrl-Z.
-constexpr int kOpenFlags = O_RDONLY | O_BINARY;
-int lstat(const char* path, struct stat* st) { return ::stat(path, st); }  // no links to keep apart
 // The host's separator, put between a directory and INTERNET.DAT; Windows
 // takes '/' too, so a directory given with either needs none added.
-constexpr char kSeparator = '\\';
-#else
-constexpr int kOpenFlags = O_RDONLY | O_CLOEXEC;
-constexpr char kSeparator = '/';
-#endif
+constexpr char kSeparator = std::filesystem::path::preferred_separator;
 
 constexpr int kWhole = 0;
 constexpr int kFailed = 1;
@@ -60,9 +49,11 @@ constexpr char kHelp[] =
     "\n"
     "Exit status: 0 when every record is whole, 2 when a record is damaged or an\n"
     "option is unknown, 1 when the file cannot be read or the command line is\n"
-    "wrong otherwise.  The manual page is ptkview(1).\n";
+    "wrong otherwise; 0 too when there is no INTERNET.DAT yet, as no mail has been\n"
+    "delivered.  The manual page is ptkview(1).\n";
 
-constexpr cli::Program kProgram = {"ptkview", PTK_VERSION, kHelp};
+constexpr cli::Program kProgram = {
+    .name = "ptkview", .version = PTK_VERSION, .usage = kHelp, .manners = cli::Manners::viewer};
 
 enum class When { automatic, always, never };
 
@@ -72,30 +63,35 @@ struct Options {
   bool have_target = false;
 };
 
-int usage_error(const std::string& what) {
-  std::fprintf(stderr, "ptkview: %s\nTry 'ptkview --help'.\n", what.c_str());
-  return kFailed;
-}
-
 // Writes `text` to standard output; false when it cannot be written.
 bool emit(const std::string& text) {
   return std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
 
-// INTERNET.DAT in `dir`, found case-blind as the tosser finds it.
-std::string dat_in(const std::string& dir) {
+// Opens INTERNET.DAT in `dir`, found case-blind as the tosser finds it;
+// `path` names what was opened, or tried.
+dos::Result<dos::File> open_dat_in(const std::string& dir, std::string& path) {
   const bool ended = !dir.empty() && (dir.back() == '/' || dir.back() == kSeparator);
-  std::string path = dir.empty() ? "INTERNET.DAT" : dir + (ended ? "" : std::string(1, kSeparator)) + "INTERNET.DAT";
-  (void)dos::exact_then_case_blind(path, [](const std::string& name) -> dos::Result<int> {
-    struct stat st;
-    if (lstat(name.c_str(), &st) != 0) return dos::last_error();
-    return 0;
-  });
-  return path;
+  path = dir.empty() ? "INTERNET.DAT" : dir + (ended ? "" : std::string(1, kSeparator)) + "INTERNET.DAT";
+  return dos::exact_then_case_blind(path,
+                                    [](const std::string& name) { return dos::open_host(name, dos::Mode::binary); });
 }
 
-int list(int fd, const std::string& name, bool colour) {
-  view::RecordReader reader(fd);
+// Whether a missing `path` is a board's INTERNET.DAT that no mail has
+// made yet: named so (in any case), in a directory that is there.
+bool no_mail_yet(const std::string& path) {
+  const std::size_t slash = path.find_last_of(kSeparator == '/' ? "/" : "/\\");
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string upper;
+  for (const char c : name) upper += dos::to_upper(c);
+  if (upper != "INTERNET.DAT") return false;
+  const std::string dir = slash == std::string::npos ? "." : slash == 0 ? path.substr(0, 1) : path.substr(0, slash);
+  std::error_code ec;
+  return std::filesystem::is_directory(dir, ec);
+}
+
+int list(dos::File& file, const std::string& name, bool colour) {
+  view::RecordReader reader(file);
   view::RawRecord r;
   unsigned long records = 0;
   unsigned long damaged = 0;
@@ -123,46 +119,36 @@ int list(int fd, const std::string& name, bool colour) {
   return damaged == 0 ? kWhole : kDamaged;
 }
 
+// The command line, in the viewer's manners (common/command_line.h).
+cli::Asked read_options(int argc, const char* const* argv, Options& o) {
+  const auto colour = [&o](std::string_view when) -> std::string {
+    if (when == "auto") o.colour = When::automatic;
+    else if (when == "always") o.colour = When::always;
+    else if (when == "never") o.colour = When::never;
+    else return "--colour takes auto, always or never, not '" + std::string(when) + "'";
+    return {};
+  };
+  constexpr char kWhen[] = "auto, always or never";
+  const cli::Option options[] = {{"colour", kWhen, colour}, {"color", kWhen, colour}};
+  return cli::read(kProgram, options, argc, argv, [&o](std::string_view arg) -> std::string {
+    if (o.have_target) return "one file at a time";
+    o.target = arg;
+    o.have_target = true;
+    return {};
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options o;
-  bool options_end = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (!options_end && a == "--help") return cli::show_usage(kProgram);
-    if (!options_end && a == "--version") return cli::show_version(kProgram);
-    if (!options_end && (a.starts_with("--colour=") || a.starts_with("--color="))) {
-      const std::string_view when = a.substr(a.find('=') + 1);
-      if (when == "auto") o.colour = When::automatic;
-      else if (when == "always") o.colour = When::always;
-      else if (when == "never") o.colour = When::never;
-      else return usage_error("--colour takes auto, always or never, not '" + std::string(when) + "'");
-      continue;
-    }
-    if (!options_end && a == "--") {
-      options_end = true;
-      continue;
-    }
-    if (!options_end && (a == "--colour" || a == "--color"))
-      return usage_error(std::string(a) + " needs its value: " + std::string(a) + "=auto, always or never");
-    if (!options_end && a.size() > 1 && a[0] == '-') return cli::refuse(kProgram, a);
-    if (o.have_target) return usage_error("one file at a time");
-    o.target = a;
-    o.have_target = true;
-  }
+  if (const cli::Asked asked = read_options(argc, argv, o); asked.what != cli::Asked::What::run)
+    return cli::answer(kProgram, asked);
 
   bool colour = o.colour == When::always;
   if (o.colour == When::automatic) {
     const char* no_colour = std::getenv("NO_COLOR");
-#ifdef _WIN32
-    // A Windows console shows colour sequences only where a program has
-    // switched them on: --colour=always is for one that has.
-    colour = false;
-    (void)no_colour;
-#else
-    colour = ::isatty(STDOUT_FILENO) == 1 && (no_colour == nullptr || *no_colour == '\0');
-#endif
+    colour = dos::out_shows_colours() && (no_colour == nullptr || *no_colour == '\0');
   }
 
   if (const dos::Status s = view::load_cp437(); !s) {
@@ -170,25 +156,28 @@ int main(int argc, char** argv) {
     return kFailed;
   }
 
-#ifdef _WIN32
-  if (o.have_target && o.target == "-" && ::_setmode(STDIN_FILENO, O_BINARY) < 0) {
-    std::fprintf(stderr, "ptkview: cannot read standard input in binary mode: %s\n", std::strerror(errno));
-    return kFailed;
+  if (o.have_target && o.target == "-") {
+    dos::Result<dos::File> in = dos::standard_input();
+    if (!in) {
+      std::fprintf(stderr, "ptkview: cannot read standard input: %s\n", in.status().reason().c_str());
+      return kFailed;
+    }
+    return list(*in, "standard input", colour);
   }
-#endif
-  if (o.have_target && o.target == "-") return list(STDIN_FILENO, "standard input", colour);
 
   std::string path = o.target;
-  struct stat st;
-  if (!o.have_target || (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode))) path = dat_in(path);
-  int fd;
-  do fd = ::open(path.c_str(), kOpenFlags);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    std::fprintf(stderr, "ptkview: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
+  std::error_code ec;
+  dos::Result<dos::File> file = !o.have_target || std::filesystem::is_directory(path, ec)
+                                    ? open_dat_in(o.target, path)
+                                    : dos::open_host(path, dos::Mode::binary);
+  if (!file && file.status().code() == ENOENT && no_mail_yet(path)) {
+    // The tosser makes INTERNET.DAT with its first record.
+    return emit(path + ": not there yet, so no mail has been delivered.\n") && std::fflush(stdout) == 0 ? kWhole
+                                                                                                       : kFailed;
+  }
+  if (!file) {
+    std::fprintf(stderr, "ptkview: cannot open %s: %s\n", path.c_str(), file.status().reason().c_str());
     return kFailed;
   }
-  const int status = list(fd, path, colour);
-  ::close(fd);
-  return status;
+  return list(*file, path, colour);
 }

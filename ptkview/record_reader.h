@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/status.h"
+#include "platform/dos_file.h"
 
 namespace view {
 
@@ -27,7 +27,8 @@ struct RawRecord {
 
 class RecordReader {
  public:
-  explicit RecordReader(int fd) : fd_(fd) {}
+  // Reads `file`, opened in binary mode, from where it stands.
+  explicit RecordReader(dos::File& file) : file_(file) {}
 
   // The next record, whole or cut off by the end of the file, into `out`:
   // true, or false at the end of the file.  Fails when a read fails.
@@ -36,16 +37,15 @@ class RecordReader {
 
  private:
   // The next byte of the file, or -1 at its end or on a failed read (kept
-  // in failed_, as a stream keeps it).
-  int get();
+  // in the file's status(), as a stream keeps it).
+  int get() {
+    const int c = file_.get_byte();
+    if (c >= 0) ++offset_;
+    return c;
+  }
 
-  int fd_;
-  unsigned char buf_[65536];
-  std::size_t pos_ = 0;
-  std::size_t len_ = 0;
-  std::uint64_t offset_ = 0;  // file offset of buf_[pos_]
-  bool ended_ = false;
-  dos::Status failed_;
+  dos::File& file_;
+  std::uint64_t offset_ = 0;  // file offset of the next byte
 };
 
 }  // namespace view

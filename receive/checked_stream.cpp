@@ -3,6 +3,8 @@
 
 #include <cerrno>
 
+#include "common/gobject_owner.h"
+
 namespace receive {
 namespace {
 
@@ -72,10 +74,8 @@ gint64 checked_tell(GMimeStream* s) { return s->position; }
 gint64 checked_length(GMimeStream* s) { return g_mime_stream_length(self(s)->inner); }
 
 GMimeStream* checked_substream(GMimeStream* s, gint64 start, gint64 end) {
-  GMimeStream* inner = g_mime_stream_substream(self(s)->inner, start, end);
-  GMimeStream* sub = checked_stream(inner, self(s)->failure);
-  g_object_unref(inner);
-  return sub;
+  const gobject::Owned<GMimeStream> inner(g_mime_stream_substream(self(s)->inner, start, end));
+  return checked_stream(inner.get(), self(s)->failure);
 }
 
 void checked_finalize(GObject* o) {

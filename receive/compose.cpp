@@ -51,7 +51,8 @@ Netmail compose(const Mail& mail, std::int16_t unum, const std::string& recipien
   m.written = mail.date ? *mail.date : now;
 
   TextBuilder text(max_text);
-  text.raw(std::string_view(kKludge, sizeof kKludge - 1));
+  text.raw(kKludge);
+  text.raw(netmail::kAfterKludge);
   text.line(header_line("From: ", !mail.from_line.empty() ? mail.from_line : envelope_text(envelope_sender)));
   if (!mail.reply_to_line.empty()) text.line(header_line("Reply-To: ", mail.reply_to_line));
   text.line(header_line("To: ", mail.to_line.empty() ? one_line(recipient) : mail.to_line));

@@ -3,26 +3,19 @@
 // directory, and what the mail server is told.
 #pragma once
 
-#include <string>
-#include <vector>
-
+#include "common/outcome.h"
 #include "receive/exit_status.h"
 #include "receive/options.h"
 
 namespace receive {
 
-struct Outcome {
-  int status = kDelivered;
-  // Lines for standard error, each without "ptk-receive: ", in order:
-  // what does not change the status (a recipient the board does not have
-  // while others get the mail; a warning about a message delivered), then
-  // why the delivery failed, when it did.
-  std::vector<std::string> notes;
-  std::string failure;  // empty when delivered
-};
-
-// Reads the mail from standard input and delivers it as `o` says: one
-// message for each board user the recipients name, all of them or none.
-Outcome deliver(const Options& o);
+// Reads the mail from standard input and delivers it as `o` says, in the
+// board directory main has entered: one message for each board user the
+// recipients name, all of them or none.
+// What the mail server is told, in order: the notes that do not change the
+// status (a recipient the board does not have while others get the mail; a
+// warning about a message delivered), then why the delivery failed, when
+// it did, with its status.
+outcome::Report deliver(const Options& o);
 
 }  // namespace receive

@@ -5,25 +5,13 @@
 
 #include <string>
 
+#include "common/gobject_owner.h"
 #include "receive/checked_stream.h"
 #include "receive/header_text.h"
 #include "receive/mime_body.h"
 
 namespace receive {
 namespace {
-
-class Unref {
- public:
-  explicit Unref(gpointer p) : p_(p) {}
-  ~Unref() {
-    if (p_ != nullptr) g_object_unref(p_);
-  }
-  Unref(const Unref&) = delete;
-  Unref& operator=(const Unref&) = delete;
-
- private:
-  gpointer p_;
-};
 
 int header_count(GMimeObject* o) {
   GMimeHeaderList* headers = o != nullptr ? g_mime_object_get_header_list(o) : nullptr;
@@ -63,10 +51,23 @@ GMimeStream* body_from(GMimeStream* stream, gint64 offset) {
   GMimeStream* gap = g_mime_stream_mem_new_with_buffer(kEmptyLine, 1);
   GMimeStream* rest = g_mime_stream_substream(stream, offset, -1);
   for (GMimeStream* s : {head, gap, rest}) {
+    const gobject::Owned<GMimeStream> part(s);  // the cat takes a reference of its own
     g_mime_stream_cat_add_source(GMIME_STREAM_CAT(cat), s);
-    g_object_unref(s);
   }
   return cat;
+}
+
+// The ids of a References: or In-Reply-To: field, in order.
+std::vector<std::string> ids_of(GMimeMessage* message, const char* field) {
+  std::vector<std::string> ids;
+  const char* value = g_mime_object_get_header(GMIME_OBJECT(message), field);
+  if (value == nullptr) return ids;
+  GMimeReferences* refs = g_mime_references_parse(nullptr, value);
+  if (refs == nullptr) return ids;
+  for (int i = 0; i < g_mime_references_length(refs); ++i)
+    ids.push_back(text_or_empty(g_mime_references_get_message_id(refs, i)));
+  g_mime_references_free(refs);
+  return ids;
 }
 
 Mail mail_of(GMimeMessage* message) {
@@ -81,11 +82,22 @@ Mail mail_of(GMimeMessage* message) {
   m.date_line = h.date_line;
   m.subject = h.subject;
   m.reply_to_line = list_text(g_mime_message_get_reply_to(message));
+  if (InternetAddressMailbox* mb = first_mailbox(g_mime_message_get_reply_to(message)))
+    m.reply_to_address = one_line(text_or_empty(internet_address_mailbox_get_addr(mb)));
+  m.message_id = text_or_empty(g_mime_message_get_message_id(message));
+  // RFC 5322 3.6.4: the parent's References:, else its In-Reply-To: when
+  // that holds one id.
+  m.answers = ids_of(message, "References");
+  if (m.answers.empty()) {
+    m.answers = ids_of(message, "In-Reply-To");
+    if (m.answers.size() != 1) m.answers.clear();
+  }
   m.to_line = list_text(g_mime_message_get_to(message));
   if (GDateTime* date = g_mime_message_get_date(message)) m.date = static_cast<std::time_t>(g_date_time_to_unix(date));
   Body body = body_text(g_mime_message_get_mime_part(message));
   m.body = std::move(body.text);
   m.body_unread = body.unread;
+  m.attachments = body.attachments;
   return m;
 }
 
@@ -97,15 +109,15 @@ std::optional<Mail> parse(GMimeStream* stream, bool tolerant) {
   GMimeParserOptions* options = g_mime_parser_options_new();
   g_mime_parser_options_set_warning_callback(options, note_invalid_header, &invalid);
   GMimeParser* parser = g_mime_parser_new_with_stream(stream);
-  Unref parser_ref(parser);
+  const gobject::Owned<GMimeParser> parser_ref(parser);
   g_mime_parser_set_format(parser, GMIME_FORMAT_MESSAGE);
   GMimeMessage* message = g_mime_parser_construct_message(parser, options);
   g_mime_parser_options_free(options);
   if (message == nullptr) return std::nullopt;
-  Unref message_ref(message);
+  const gobject::Owned<GMimeMessage> message_ref(message);
   if (tolerant && invalid > 0 && in_top_header(stream, invalid)) {
     GMimeStream* fixed = body_from(stream, invalid);
-    Unref fixed_ref(fixed);
+    const gobject::Owned<GMimeStream> fixed_ref(fixed);
     return parse(fixed, false);
   }
   if (header_count(GMIME_OBJECT(message)) + header_count(g_mime_message_get_mime_part(message)) == 0)
@@ -113,30 +125,21 @@ std::optional<Mail> parse(GMimeStream* stream, bool tolerant) {
   return mail_of(message);
 }
 
-void init_gmime() {
-  static const bool ready = (g_mime_init(), true);
-  (void)ready;
-}
-
 }  // namespace
 
 std::optional<Mail> read_mail(std::string_view bytes) {
-  init_gmime();
   GMimeStream* stream = g_mime_stream_mem_new_with_buffer(bytes.data(), bytes.size());
-  Unref stream_ref(stream);
+  const gobject::Owned<GMimeStream> stream_ref(stream);
   return parse(stream, true);
 }
 
 dos::Result<std::optional<Mail>> read_mail_from(int fd) {
-  init_gmime();
   ReadFailure failure;
-  GMimeStream* file = g_mime_stream_fs_new(fd);
-  GMimeStream* stream = checked_stream(file, &failure);
-  g_object_unref(file);
   std::optional<Mail> mail;
   {
-    Unref stream_ref(stream);
-    mail = parse(stream, true);
+    const gobject::Owned<GMimeStream> file(g_mime_stream_fs_new(fd));
+    const gobject::Owned<GMimeStream> stream(checked_stream(file.get(), &failure));
+    mail = parse(stream.get(), true);
   }
   if (failure.code != 0) return dos::Status(failure.code, "cannot read the mail");
   return mail;

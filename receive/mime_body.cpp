@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "common/gobject_owner.h"
 #include "receive/cp437_text.h"
 #include "receive/header_text.h"
 #include "receive/html_text.h"
@@ -40,23 +41,21 @@ std::string decoded(GMimePart* part, std::size_t most, std::size_t* count = null
   if (content == nullptr) return {};
   GMimeStream* raw = g_mime_data_wrapper_get_stream(content);
   if (raw == nullptr || g_mime_stream_reset(raw) != 0) return {};
-  GMimeStream* filtered = g_mime_stream_filter_new(raw);
+  const gobject::Owned<GMimeStream> filtered(g_mime_stream_filter_new(raw));
   const GMimeContentEncoding encoding = g_mime_data_wrapper_get_encoding(content);
   if (encoding != GMIME_CONTENT_ENCODING_DEFAULT) {
-    GMimeFilter* decoder = g_mime_filter_basic_new(encoding, FALSE);
-    g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered), decoder);
-    g_object_unref(decoder);
+    const gobject::Owned<GMimeFilter> decoder(g_mime_filter_basic_new(encoding, FALSE));
+    g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered.get()), decoder.get());
   }
-  if (then != nullptr) g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered), then);
+  if (then != nullptr) g_mime_stream_filter_add(GMIME_STREAM_FILTER(filtered.get()), then);
   std::string bytes;
   std::size_t total = 0;
   char buffer[16 * 1024];
-  for (gssize n; (count != nullptr || bytes.size() < most) && (n = g_mime_stream_read(filtered, buffer, sizeof buffer)) > 0;) {
+  for (gssize n; (count != nullptr || bytes.size() < most) && (n = g_mime_stream_read(filtered.get(), buffer, sizeof buffer)) > 0;) {
     const auto got = static_cast<std::size_t>(n);
     total += got;
     if (bytes.size() < most) bytes.append(buffer, got < most - bytes.size() ? got : most - bytes.size());
   }
-  g_object_unref(filtered);
   if (count != nullptr) *count = total;
   return bytes;
 }
@@ -82,7 +81,9 @@ void append_block(std::string& out, const std::string& text) {
   if (out.back() != '\n') out += '\n';
 }
 
-void name_attachment(GMimeObject* o, std::size_t size, std::string& out) {
+void name_attachment(GMimeObject* o, std::size_t size, Body& body) {
+  ++body.attachments;
+  std::string& out = body.text;
   std::string name;
   if (GMIME_IS_PART(o)) name = text_or_empty(g_mime_part_get_filename(GMIME_PART(o)));
   if (name.empty()) name = text_or_empty(g_mime_object_get_content_disposition_parameter(o, "filename"));
@@ -131,10 +132,9 @@ std::string leaf_text(GMimePart* part, std::size_t& unread) {
   std::size_t size = 0;
   const std::string charset = text_or_empty(g_mime_object_get_content_type_parameter(o, "charset"));
   if (is_type(o, "text", "enriched") || is_type(o, "text", "richtext")) {
-    GMimeFilter* to_html =
-        g_mime_filter_enriched_new(is_type(o, "text", "richtext") ? GMIME_FILTER_ENRICHED_IS_RICHTEXT : 0);
-    const std::string html = decoded(part, kMostTextRead, &size, to_html);
-    g_object_unref(to_html);
+    const gobject::Owned<GMimeFilter> to_html(
+        g_mime_filter_enriched_new(is_type(o, "text", "richtext") ? GMIME_FILTER_ENRICHED_IS_RICHTEXT : 0));
+    const std::string html = decoded(part, kMostTextRead, &size, to_html.get());
     unread += size > html.size() ? size - html.size() : 0;
     return cp437(html_text(html, charset), "UTF-8");
   }
@@ -179,11 +179,9 @@ void alternative(GMimeMultipart* m, int depth, Body& out) {
 
 // The size of a part as it stands in the mail.
 std::size_t written_size(GMimeObject* o) {
-  GMimeStream* null = g_mime_stream_null_new();
-  g_mime_object_write_to_stream(o, nullptr, null);
-  const auto size = static_cast<std::size_t>(GMIME_STREAM_NULL(null)->written);
-  g_object_unref(null);
-  return size;
+  const gobject::Owned<GMimeStream> null(g_mime_stream_null_new());
+  g_mime_object_write_to_stream(o, nullptr, null.get());
+  return static_cast<std::size_t>(GMIME_STREAM_NULL(null.get())->written);
 }
 
 // A mail forwarded whole, as mutt shows one: its From:, Date: and Subject:
@@ -199,6 +197,7 @@ void forwarded(GMimeMessage* message, int depth, Body& out) {
   walk(g_mime_message_get_mime_part(message), depth + 1, inner);
   out.text += "\n" + inner.text;
   out.unread += inner.unread;
+  out.attachments += inner.attachments;
 }
 
 void name_part(GMimeObject* o, Body& out) {
@@ -207,13 +206,13 @@ void name_part(GMimeObject* o, Body& out) {
     decoded(GMIME_PART(o), 0, &size);
   else
     size = written_size(o);
-  name_attachment(o, size, out.text);
+  name_attachment(o, size, out);
 }
 
 void walk(GMimeObject* o, int depth, Body& out) {
   if (o == nullptr) return;
   if (depth > kMostDepth) {
-    name_attachment(o, 0, out.text);
+    name_attachment(o, 0, out);
     return;
   }
   if (GMIME_IS_MULTIPART(o)) {
@@ -243,7 +242,7 @@ void walk(GMimeObject* o, int depth, Body& out) {
   if (GMIME_IS_MESSAGE_PART(o)) {
     GMimeMessage* message = g_mime_message_part_get_message(GMIME_MESSAGE_PART(o));
     if (!attachment(o) && message != nullptr) return forwarded(message, depth, out);
-    name_attachment(o, written_size(o), out.text);
+    name_attachment(o, written_size(o), out);
     return;
   }
   if (!GMIME_IS_PART(o)) return;

@@ -27,6 +27,7 @@ constexpr int kMostDepth = 32;
 struct Body {
   std::string text;
   std::size_t unread = 0;  // bytes of text parts past the most that is read of each
+  std::size_t attachments = 0;  // the parts named, each on its line, and not delivered
 };
 Body body_text(GMimeObject* body);
 

@@ -1,13 +1,10 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "receive/options.h"
 
-#include <getopt.h>
-
 #include <charconv>
 #include <string_view>
 
-#include "common/command_line.h"
-#include "platform/dos_path.h"
+#include "receive/exit_status.h"
 
 namespace receive {
 
@@ -30,30 +27,13 @@ const char kUsageText[] =
     "Exit status (sysexits): 0 delivered, 64 usage, 65 no mail, 67 no such user,\n"
     "75 try again later (the board or the machine is in trouble).\n";
 
+const cli::Program kProgram = {.name = "ptk-receive",
+                               .version = PTK_VERSION,
+                               .usage = kUsageText,
+                               .manners = cli::Manners::getopt,
+                               .usage_status = kBadUsage};
+
 namespace {
-
-enum LongOnly : int { kBoard = 256, kDrive, kMaxText, kHelp, kVersion };
-
-const option kLongOptions[] = {
-    {"board", required_argument, nullptr, kBoard},     {"drive", required_argument, nullptr, kDrive},
-    {"max-text", required_argument, nullptr, kMaxText}, {"help", no_argument, nullptr, kHelp},
-    {"version", no_argument, nullptr, kVersion},        {nullptr, 0, nullptr, 0},
-};
-
-Options refuse(const std::string& why) {
-  Options o;
-  o.action = Options::Action::refuse;
-  o.refusal = "ptk-receive: " + why + " (ptk-receive --help lists the options)\n";
-  return o;
-}
-
-// What an option that getopt_long refused is called on the command line.
-std::string option_name(int code, const char* arg) {
-  for (const option& l : kLongOptions)
-    if (l.name != nullptr && l.val == code) return std::string("--") + l.name;
-  if (code > 0 && code < 256) return std::string("-") + static_cast<char>(code);
-  return arg;
-}
 
 // The blank-separated addresses of one argument.
 void add_recipients(std::string_view arg, std::vector<std::string>& to) {
@@ -70,52 +50,27 @@ void add_recipients(std::string_view arg, std::vector<std::string>& to) {
 
 }  // namespace
 
-Options read_options(int argc, char** argv) {
+Options read_options(int argc, const char* const* argv) {
   Options o;
-  optind = 0;  // a full start, as glibc reads it
-  opterr = 0;  // the refusals are ours
-  for (int code; (code = getopt_long(argc, argv, ":f:", kLongOptions, nullptr)) != -1;) {
-    const std::string_view value = optarg != nullptr ? optarg : "";
-    switch (code) {
-      case kHelp:
-        o.action = Options::Action::help;
-        return o;
-      case kVersion:
-        o.action = Options::Action::version;
-        return o;
-      case kBoard:
-        if (value.empty()) return refuse("--board takes DIR");
-        o.board = std::string(value);
-        break;
-      case kDrive: {
-        char letter;
-        std::string dir;
-        if (!cli::drive_mapping(value, letter, dir)) return refuse("--drive takes X=DIR, not " + std::string(value));
-        dos::map_drive(letter, dir);
-        break;
-      }
-      case kMaxText: {
-        std::size_t n = 0;
-        const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-        if (ec != std::errc() || end != value.data() + value.size() || n < kLeastMaxText || n > kMostMaxText)
-          return refuse("--max-text takes a number of bytes from 1024 to 1000000, not " + std::string(value));
-        o.max_text = n;
-        break;
-      }
-      case 'f':
-        o.sender = std::string(value);
-        break;
-      case ':':
-        return refuse(option_name(optopt, argv[optind - 1]) + (optopt == 'f'         ? " takes SENDER"
-                                                               : optopt == kDrive    ? " takes X=DIR"
-                                                               : optopt == kMaxText  ? " takes BYTES"
-                                                                                     : " takes DIR"));
-      default:
-        return refuse("unknown option " + option_name(optopt, argv[optind - 1]));
-    }
-  }
-  for (int i = optind; i < argc; ++i) add_recipients(argv[i], o.recipients);
-  if (o.recipients.empty()) return refuse("no RECIPIENT");
+  const cli::Option options[] = {
+      cli::board_option(o.board),
+      cli::drive_option(),
+      {"max-text", "BYTES",
+       [&o](std::string_view value) -> std::string {
+         std::size_t n = 0;
+         const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
+         if (ec != std::errc() || end != value.data() + value.size() || n < kLeastMaxText || n > kMostMaxText)
+           return "--max-text takes a number of bytes from 1024 to 1000000, not " + std::string(value);
+         o.max_text = n;
+         return {};
+       }},
+      {"f", "SENDER", [&o](std::string_view value) { o.sender = std::string(value); return std::string(); }},
+  };
+  o.asked = cli::read(kProgram, options, argc, argv, [&o](std::string_view arg) {
+    add_recipients(arg, o.recipients);
+    return std::string();
+  });
+  if (o.asked.what == cli::Asked::What::run && o.recipients.empty()) o.asked = cli::refused(kProgram, "no RECIPIENT");
   return o;
 }
 

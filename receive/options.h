@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/command_line.h"
+
 namespace receive {
 
 extern const char kUsageText[];
@@ -17,18 +19,20 @@ constexpr std::size_t kLeastMaxText = 1024;
 constexpr std::size_t kMostMaxText = 1000000;
 
 struct Options {
-  enum class Action { deliver, help, version, refuse } action = Action::deliver;
+  cli::Asked asked;                     // to deliver, or --help, --version, or the refusal
   std::string board;                    // where PTK.CFG is; empty: the current directory
   std::optional<std::string> sender;    // -f, the envelope sender
   std::vector<std::string> recipients;  // in the order given, never empty for deliver
   std::size_t max_text = kDefaultMaxText;
-  std::string refusal;                  // for refuse: the line for standard error
 };
 
-// Reads the arguments by getopt_long (which may reorder `argv`); --drive
-// mappings are made as they are read.  Each argument after the options
+// ptk-receive as its command line names it.
+extern const cli::Program kProgram;
+
+// Reads the arguments in getopt_long's manners (common/command_line.h);
+// --drive mappings are made as they are read.  Each argument after the options
 // holds one recipient or several separated by blanks, as fetchmail hands
 // over all the local recipients of a mail in one.
-Options read_options(int argc, char** argv);
+Options read_options(int argc, const char* const* argv);
 
 }  // namespace receive

@@ -3,9 +3,14 @@
 // one Internet mail from standard input and writes it into the netmail
 // directory as a message for each board user the recipients name, which
 // PTK then tosses.  Its exit status tells the mail server what happened.
-#include <cstdio>
+#include <gmime/gmime.h>
 
+#include <cstdio>
+#include <string>
+
+#include "common/board_dir.h"
 #include "common/command_line.h"
+#include "common/outcome.h"
 #include "common/start_up.h"
 #include "platform/process.h"
 #include "receive/delivery.h"
@@ -16,24 +21,19 @@ int main(int argc, char** argv) {
   // than end the delivery half done.  Without that a delivery is not safe:
   // the mail waits.
   if (const dos::Status s = dos::survive_failed_writes(); !s) {
-    std::fprintf(stderr, "ptk-receive: %s\n", cli::set_up_failure(cli::SetUp::writes, s).c_str());
+    std::fprintf(stderr, "ptk-receive: %s\n", start_up::set_up_failure(start_up::SetUp::writes, s).c_str());
     return receive::kTryLater;
   }
-  const cli::Program program{"ptk-receive", PTK_VERSION, receive::kUsageText};
   const receive::Options o = receive::read_options(argc, argv);
-  switch (o.action) {
-    case receive::Options::Action::help:
-      return cli::show_usage(program);
-    case receive::Options::Action::version:
-      return cli::show_version(program);
-    case receive::Options::Action::refuse:
-      std::fputs(o.refusal.c_str(), stderr);
-      return receive::kBadUsage;
-    case receive::Options::Action::deliver:
-      break;
+  if (o.asked.what != cli::Asked::What::run) return cli::answer(receive::kProgram, o.asked);
+  // Every path of PTK.CFG is taken from the board directory.
+  if (const std::string why = board_dir::enter(o.board); !why.empty()) {
+    outcome::Report r;
+    r.problem(receive::kTryLater, why);
+    return outcome::tell(receive::kProgram.name, r);
   }
-  const receive::Outcome outcome = receive::deliver(o);
-  for (const std::string& note : outcome.notes) std::fprintf(stderr, "ptk-receive: %s\n", note.c_str());
-  if (!outcome.failure.empty()) std::fprintf(stderr, "ptk-receive: %s\n", outcome.failure.c_str());
-  return outcome.status;
+  g_mime_init();
+  const int status = outcome::tell(receive::kProgram.name, receive::deliver(o));
+  g_mime_shutdown();
+  return status;
 }

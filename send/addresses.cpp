@@ -3,33 +3,11 @@
 
 #include <cstring>
 
+#include "common/user_address.h"
 #include "common/user_list.h"
+#include "platform/text_mode.h"
 
 namespace send {
-namespace {
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// The characters of a local part (RFC 5322 atext) but '+', which
-// ptk-receive takes as the start of a detail.
-bool local_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::strchr("!#$%&'*/=?^_`{|}~-", c) != nullptr;
-}
-
-// The alias as a dot-atom local part, or empty when it makes none.
-std::string local_part_of(std::string_view alias) {
-  std::string local;
-  for (const char c : alias) {
-    const char l = c == ' ' ? '.' : lower(c);
-    if (l != '.' && !local_char(l)) return {};
-    if (l == '.' && (local.empty() || local.back() == '.')) return {};
-    local += l;
-  }
-  if (local.empty() || local.back() == '.') return {};
-  return local;
-}
-
-}  // namespace
 
 std::optional<std::string> recipient(std::string_view typed) {
   while (!typed.empty() && typed.front() == ' ') typed.remove_prefix(1);
@@ -45,7 +23,7 @@ std::optional<std::string> recipient(std::string_view typed) {
   for (const char c : typed) {
     const unsigned char u = static_cast<unsigned char>(c);
     if (u <= 32 || u >= 127 || std::strchr(",<>()[]\\\";:", c) != nullptr) return std::nullopt;
-    address += lower(c);
+    address += dos::to_lower(c);
   }
   const auto at = address.find('@');
   if (at == std::string::npos || address.find('@', at + 1) != std::string::npos) return std::nullopt;
@@ -55,7 +33,7 @@ std::optional<std::string> recipient(std::string_view typed) {
     if (part.empty() || part.front() == '.' || part.back() == '.' || part.find("..") != std::string_view::npos)
       return false;
     for (const char c : part)
-      if (c != '.' && !(domain ? (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' : local_char(c) || c == '+'))
+      if (c != '.' && !(domain ? (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' : users::local_char(c) || c == '+'))
         return false;
     return true;
   };
@@ -77,11 +55,12 @@ dos::Result<std::optional<Sender>> sender(const cfg::Config& c, std::uint16_t un
                           strnlen(reinterpret_cast<const char*>(u->name), users::kNameLen));
   if (alias.empty()) return std::optional<Sender>();  // a record nobody holds
   Sender s{alias, std::to_string(unum) + "@" + std::string(domain)};
-  if (const std::string local = local_part_of(alias); !local.empty()) {
-    users::Watch quiet;
-    const dos::Result<std::int16_t> found = users::find_user(c, local.c_str(), quiet);
-    if (!found) return found.status();
-    if (*found == static_cast<std::int16_t>(unum)) s.address = local + "@" + std::string(domain);
+  // The address rule ptk-receive looks the address up by: the alias
+  // folded, when that is no other user's too.
+  if (const std::string local = users::local_part_of(alias); !local.empty()) {
+    const dos::Result<std::vector<std::int16_t>> named = users::users_named(c, local);
+    if (!named) return named.status();
+    if (*named == std::vector<std::int16_t>{static_cast<std::int16_t>(unum)}) s.address = local + "@" + std::string(domain);
   }
   return std::optional<Sender>(s);
 }

@@ -23,7 +23,10 @@ constexpr std::size_t kMostAddress = 254;
 // a blank, a control character, a comma or a character that is not ASCII
 // in it, other than one '@' with a dot-atom on both sides (no dot at
 // either end or twice in a row, the domain of letters, digits and '-'), or
-// more than 254 characters.
+// more than 254 characters.  Read here rather than by GMime's address
+// parser, which takes what it can and drops the rest without a word ("A@B.ORG;
+// C@D.ORG" as A@B.ORG alone, "TWO@AT@X.ORG" as TWO@AT): a mail goes to the
+// one address the user typed, or is not sent.
 std::optional<std::string> recipient(std::string_view typed);
 
 struct Sender {
@@ -31,9 +34,10 @@ struct Sender {
   std::string address;  // "alias.with.dots@domain" or "unum@domain"
 };
 
-// Whom mail from user `unum` is from: the alias with dots for blanks, in
-// lower case, when it is plain ASCII, makes a valid local part and the
-// board's lookup of it finds this very user; else the user number.
+// Whom mail from user `unum` is from: the local part the alias makes by
+// the address rule (common/user_address.h: folded to plain ASCII, dots for
+// blanks) when it makes one that names this user and nobody else; else
+// the user number.
 // Nothing when USER.LST holds no such user; a failure when it cannot be
 // read.
 dos::Result<std::optional<Sender>> sender(const cfg::Config& c, std::uint16_t unum, std::string_view domain);

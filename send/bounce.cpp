@@ -36,7 +36,7 @@ netmail::Netmail not_sent_message(const NotSent& n, std::time_t now) {
   m.toUser = std::to_string(n.unum);
   m.subject = ("Not sent: " + n.title).substr(0, netmail::kSubjectLen - 1);
   m.written = now;
-  m.text = std::string(kKludge, sizeof kKludge - 1);
+  m.text = kKludge + netmail::kAfterKludge;
   m.text += "Your mail could not be sent.\r\r";
   m.text += "To: " + without_controls(n.to) + "\r";
   m.text += "Title: " + n.title + "\r";

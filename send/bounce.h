@@ -16,9 +16,8 @@
 
 namespace send {
 
-// The first line of its text: the 28 bytes the tosser skips.
-constexpr char kKludge[] = "\x01PID: ptk-send, mail server\r";
-static_assert(sizeof kKludge - 1 == 28, "the kludge line is the 28 bytes the tosser skips");
+// The first line of its text.
+inline const std::string kKludge = netmail::pid_kludge("ptk-send, mail server");
 
 struct NotSent {
   std::uint16_t unum = 0;  // the user who wrote it

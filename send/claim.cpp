@@ -11,6 +11,12 @@ namespace {
 
 using State = Claimed::State;
 
+// When the open file `f` was last written, in Unix seconds, or 0.
+std::int64_t written(const dos::File& f) {
+  const dos::Result<dos::Identity> id = f.identity();
+  return id ? id->mtime_ns / 1000000000 : 0;
+}
+
 // Reads the file at `dos_path` whole while nobody writes it.
 dos::Result<Claimed> read_leased(const char* dos_path) {
   dos::Result<dos::File> f = dos::open_regular(dos_path, dos::Mode::binary);
@@ -31,6 +37,7 @@ dos::Result<Claimed> read_leased(const char* dos_path) {
   }
   c.state = State::claimed;
   c.bytes = std::move(*bytes);
+  c.written = written(*f);
   return c;
 }
 
@@ -63,6 +70,15 @@ dos::Result<Claimed> claim(const NodeFiles& f) {
   return read_leased(f.work.c_str());
 }
 
+dos::Result<bool> holds_outbound(const NodeFiles& f) {
+  for (const std::string* name : {&f.work, &f.outbound}) {
+    const dos::Result<dos::File> file = dos::open_regular(name->c_str(), dos::Mode::binary);
+    if (file) return true;
+    if (!dos::absent(file.status())) return file.status();
+  }
+  return false;
+}
+
 dos::Result<std::vector<Looked>> look(const NodeFiles& f) {
   std::vector<Looked> all;
   for (const std::string* name : {&f.work, &f.outbound}) {
@@ -73,7 +89,7 @@ dos::Result<std::vector<Looked>> look(const NodeFiles& f) {
     }
     dos::Result<std::string> bytes = read_whole(*file);
     if (!bytes) return bytes.status();
-    all.push_back({name_of(*name), std::move(*bytes)});
+    all.push_back({name_of(*name), std::move(*bytes), written(*file)});
   }
   return all;
 }

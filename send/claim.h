@@ -31,16 +31,21 @@ struct Claimed {
   enum class State { nothing, being_written, claimed } state = State::nothing;
   std::string host;   // the work file's host path
   std::string bytes;  // all of it, as read
+  std::int64_t written = 0;  // when it was last written, Unix seconds; 0 when not known
 };
 
 // Takes up the work file, or else claims S<node>.NET as it; reads it whole
 // under a read lease.  being_written when a writer has either file open.
 dos::Result<Claimed> claim(const NodeFiles& f);
 
+// Whether the work file or S<node>.NET is there.
+dos::Result<bool> holds_outbound(const NodeFiles& f);
+
 // The bytes of the work file and of S<node>.NET, in that order, each that
 // is there (its name and bytes), for a look that changes nothing.
 struct Looked {
   std::string name, bytes;
+  std::int64_t written = 0;  // when it was last written, Unix seconds; 0 when not known
 };
 dos::Result<std::vector<Looked>> look(const NodeFiles& f);
 

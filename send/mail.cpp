@@ -3,20 +3,15 @@
 
 #include <gmime/gmime.h>
 
-#include <memory>
+#include <vector>
+
+#include "common/gobject_owner.h"
 
 namespace send {
 namespace {
 
 // The longest line a body keeps in 7 bits; longer ones are encoded.
 constexpr std::size_t kMostPlainLine = 998;
-
-template <class T>
-struct Unref {
-  void operator()(T* p) const { g_object_unref(p); }
-};
-template <class T>
-using Owned = std::unique_ptr<T, Unref<T>>;
 
 bool plain_ascii(std::string_view body) {
   std::size_t column = 0;
@@ -31,17 +26,20 @@ bool plain_ascii(std::string_view body) {
   return true;
 }
 
-// The "<id>" of a References text, or empty when it holds none that is
-// safe in a header: one id in angle brackets, printable ASCII, no blank.
-std::string one_id(std::string_view refs) {
-  const auto open = refs.rfind('<');
-  if (open == std::string_view::npos) return {};
-  const auto close = refs.find('>', open);
-  if (close == std::string_view::npos || close - open < 3 || close - open > 250) return {};
-  const std::string_view id = refs.substr(open, close - open + 1);
-  for (const char c : id)
-    if (static_cast<unsigned char>(c) <= 32 || static_cast<unsigned char>(c) >= 127) return {};
-  return std::string(id);
+// The "<id>"s of a References text that are safe in a header, in order:
+// each in angle brackets, printable ASCII, no blank; text between them is
+// passed over.
+std::vector<std::string> ids_in(std::string_view refs) {
+  std::vector<std::string> ids;
+  for (auto open = refs.find('<'); open != std::string_view::npos; open = refs.find('<', open + 1)) {
+    const auto close = refs.find('>', open);
+    if (close == std::string_view::npos) break;
+    const std::string_view id = refs.substr(open, close - open + 1);
+    bool safe = close - open >= 3 && close - open <= 250 && id.find('<', 1) == std::string_view::npos;
+    for (const char c : id) safe = safe && static_cast<unsigned char>(c) > 32 && static_cast<unsigned char>(c) < 127;
+    if (safe) ids.emplace_back(id);
+  }
+  return ids;
 }
 
 // Whether a title goes into the header as it is: printable ASCII, and
@@ -108,7 +106,7 @@ std::string message_id(std::string_view domain, std::uint16_t board_node, std::u
 }
 
 std::string write_mail(const Outgoing& m) {
-  Owned<GMimeMessage> message(g_mime_message_new(FALSE));
+  gobject::Owned<GMimeMessage> message(g_mime_message_new(FALSE));
   GMimeObject* top = GMIME_OBJECT(message.get());
   g_mime_message_add_mailbox(message.get(), GMIME_ADDRESS_TYPE_FROM, m.from_name.empty() ? nullptr : m.from_name.c_str(),
                              m.from_address.c_str());
@@ -120,20 +118,28 @@ std::string write_mail(const Outgoing& m) {
     GMimeHeader* subject = g_mime_header_list_get_header(g_mime_object_get_header_list(top), "Subject");
     g_mime_header_set_raw_value(subject, encoded_title(m.subject).c_str());
   }
-  GDateTime* date = g_date_time_new_from_unix_utc(static_cast<gint64>(m.date));
+  GDateTime* utc = g_date_time_new_from_unix_utc(static_cast<gint64>(m.date));
+  GTimeZone* zone = g_time_zone_new_offset(m.date_offset);
+  GDateTime* date = g_date_time_to_timezone(utc, zone);
   g_mime_message_set_date(message.get(), date);
   g_date_time_unref(date);
+  g_time_zone_unref(zone);
+  g_date_time_unref(utc);
   g_mime_object_set_header(top, "Message-ID", ("<" + m.message_id + ">").c_str(), nullptr);
-  if (const std::string id = one_id(m.references); !id.empty()) {
-    g_mime_object_set_header(top, "In-Reply-To", id.c_str(), nullptr);
-    g_mime_object_set_header(top, "References", id.c_str(), nullptr);
+  // RFC 5322 3.6.4: In-Reply-To the mail answered, References its
+  // thread, that mail last.
+  if (const std::vector<std::string> ids = ids_in(m.references); !ids.empty()) {
+    std::string thread;
+    for (const std::string& id : ids) thread += (thread.empty() ? "" : " ") + id;
+    g_mime_object_set_header(top, "In-Reply-To", ids.back().c_str(), nullptr);
+    g_mime_object_set_header(top, "References", thread.c_str(), nullptr);
   }
   g_mime_object_set_header(top, "MIME-Version", "1.0", nullptr);
 
-  Owned<GMimeTextPart> part(g_mime_text_part_new_with_subtype("plain"));
+  gobject::Owned<GMimeTextPart> part(g_mime_text_part_new_with_subtype("plain"));
   GMimeObject* body = GMIME_OBJECT(part.get());
-  Owned<GMimeStream> text(g_mime_stream_mem_new_with_buffer(m.body.data(), m.body.size()));
-  Owned<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(text.get(), GMIME_CONTENT_ENCODING_DEFAULT));
+  gobject::Owned<GMimeStream> text(g_mime_stream_mem_new_with_buffer(m.body.data(), m.body.size()));
+  gobject::Owned<GMimeDataWrapper> content(g_mime_data_wrapper_new_with_stream(text.get(), GMIME_CONTENT_ENCODING_DEFAULT));
   g_mime_part_set_content(GMIME_PART(body), content.get());
   g_mime_object_set_content_type_parameter(body, "charset", "utf-8");
   g_mime_object_set_content_type_parameter(body, "format", "flowed");
@@ -141,7 +147,7 @@ std::string write_mail(const Outgoing& m) {
                                                                          : GMIME_CONTENT_ENCODING_QUOTEDPRINTABLE);
   g_mime_message_set_mime_part(message.get(), body);
 
-  Owned<GMimeStream> out(g_mime_stream_mem_new());
+  gobject::Owned<GMimeStream> out(g_mime_stream_mem_new());
   GMimeFormatOptions* format = g_mime_format_options_new();
   g_mime_format_options_set_newline_format(format, GMIME_NEWLINE_FORMAT_UNIX);
   g_mime_object_write_to_stream(top, format, out.get());

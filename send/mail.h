@@ -17,8 +17,9 @@ struct Outgoing {
   std::string to;            // one mailbox
   std::string subject;       // UTF-8
   std::time_t date = 0;
+  int date_offset = 0;       // the writer's zone then, seconds east of UTC
   std::string message_id;    // without its angle brackets
-  std::string references;    // "<id>" of the mail answered, or empty
+  std::string references;    // "<id> ..." of the thread, the mail answered last; or empty
   std::string body;          // UTF-8 format=flowed lines, each ending in LF
 };
 
@@ -30,7 +31,7 @@ std::string message_id(std::string_view domain, std::uint16_t board_node, std::u
                        std::string_view packet);
 
 // The mail's bytes, lines ending in LF as sendmail takes them: From:, To:,
-// Subject: (RFC 2047 where it is not ASCII), Date: (UTC), Message-ID:,
+// Subject: (RFC 2047 where it is not ASCII), Date: (in the writer's zone), Message-ID:,
 // In-Reply-To: and References: when it answers one, MIME-Version: and
 // Content-Type: text/plain; charset=utf-8; format=flowed, the body in
 // quoted-printable where it is not plain ASCII of short lines.

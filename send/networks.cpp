@@ -15,12 +15,6 @@ std::string field(const unsigned char* p, std::size_t size) {
   return std::string(s, strnlen(s, size));
 }
 
-bool internet_name(std::string name) {
-  for (char& c : name)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return name.starts_with("internet");
-}
-
 }  // namespace
 
 Network decode_network(const unsigned char* b) {
@@ -32,14 +26,11 @@ Network decode_network(const unsigned char* b) {
   return n;
 }
 
-std::optional<Network> gateway_network(std::string_view file) {
-  std::optional<Network> first;
-  for (std::size_t at = 0; at + kNetRecordSize <= file.size(); at += kNetRecordSize) {
-    const Network n = decode_network(reinterpret_cast<const unsigned char*>(file.data() + at));
-    if (n.type == 2 || internet_name(n.name)) return n;
-    if (!first) first = n;
-  }
-  return first;
+std::vector<Network> decode_networks(std::string_view file) {
+  std::vector<Network> all;
+  for (std::size_t at = 0; at + kNetRecordSize <= file.size(); at += kNetRecordSize)
+    all.push_back(decode_network(reinterpret_cast<const unsigned char*>(file.data() + at)));
+  return all;
 }
 
 dos::Result<std::optional<std::string>> read_networks(const cfg::Config& c) {

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/ptk_cfg.h"
 #include "platform/status.h"
@@ -40,11 +41,11 @@ struct Network {
 // Decodes one record.
 Network decode_network(const unsigned char* bytes);
 
-// The network Internet mail goes out through, of the records in `file`
-// (the bytes of NETWORKS.DAT): the first of type Internet or whose name
-// begins with "internet" (in any case), else the first; nothing when the
-// file holds no whole record.
-std::optional<Network> gateway_network(std::string_view file);
+// Every whole record of `file` (the bytes of NETWORKS.DAT), in order.  Any
+// of them may be the one the gateway's packets go out through: WWIV's own
+// Internet network is FILEnet, of type WWIVnet, and a board names its
+// networks as it likes.
+std::vector<Network> decode_networks(std::string_view file);
 
 // NETWORKS.DAT of the board whose PTK.CFG is `c` (its directories' line
 // ends cut): its bytes, or nothing when there is no such file.

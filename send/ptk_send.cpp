@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "common/board_dir.h"
 #include "common/command_line.h"
+#include "common/outcome.h"
 #include "common/start_up.h"
 #include "platform/dos_file.h"
 #include "platform/process.h"
@@ -19,35 +21,29 @@ int main(int argc, char** argv) {
   // A write past a limit, or to a mail server that stopped reading, fails
   // and is reported rather than end the run half done.
   if (const dos::Status s = dos::survive_failed_writes(); !s) {
-    std::fprintf(stderr, "ptk-send: %s\n", cli::set_up_failure(cli::SetUp::writes, s).c_str());
+    std::fprintf(stderr, "ptk-send: %s\n", start_up::set_up_failure(start_up::SetUp::writes, s).c_str());
     return send::kIoError;
   }
-  const cli::Program program{"ptk-send", PTK_VERSION, send::kUsageText};
   const send::Options o = send::read_options(argc, argv);
-  switch (o.action) {
-    case send::Options::Action::help:
-      return cli::show_usage(program);
-    case send::Options::Action::version:
-      return cli::show_version(program);
-    case send::Options::Action::refuse:
-      std::fputs(o.refusal.c_str(), stderr);
-      return send::kBadUsage;
-    case send::Options::Action::send:
-    case send::Options::Action::check:
-      break;
-  }
+  if (o.asked.what != cli::Asked::What::run) return cli::answer(send::kProgram, o.asked);
   // The outbound file is read under a lease, whose break (the network
   // software opening it to write) must be noted, not end the run.  Without
   // that the run goes on as on a file system without leases, and says so.
-  const std::vector<std::string> warnings = cli::set_up_warnings({{cli::SetUp::leases, dos::guard_leases()}});
+  const std::vector<std::string> warnings = start_up::set_up_warnings({{start_up::SetUp::leases, dos::guard_leases()}});
   for (const std::string& w : warnings) std::fprintf(stderr, "ptk-send: %s\n", w.c_str());
+  // Every path of PTK.CFG is taken from the board directory.
+  if (const std::string why = board_dir::enter(o.board); !why.empty()) {
+    outcome::Report r;
+    r.problem(send::kConfig, why);
+    return outcome::tell(send::kProgram.name, r, send::kIoError);
+  }
   g_mime_init();
-  const send::Report report = send::run(o);
-  for (const std::string& line : report.lines) std::printf("%s\n", line.c_str());
-  std::fflush(stdout);
-  for (const std::string& line : report.problems) std::fprintf(stderr, "ptk-send: %s\n", line.c_str());
-  g_mime_shutdown();
+  outcome::Report report = send::run(o);
   // A warning is a problem told: it shows in the exit status too.
-  if (report.status == send::kDone && !warnings.empty()) return send::kIoError;
-  return report.status;
+  if (report.status == send::kDone && !warnings.empty()) report.status = send::kIoError;
+  // So do lines that could not all be written (a full log): what the run
+  // did is not all told.
+  const int status = outcome::tell(send::kProgram.name, report, send::kIoError);
+  g_mime_shutdown();
+  return status;
 }

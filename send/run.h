@@ -3,12 +3,13 @@
 // to the mail server and its packet marked processed, the rest kept.
 #pragma once
 
+#include "common/outcome.h"
+#include "send/exit_status.h"
 #include "send/options.h"
-#include "send/report.h"
 
 namespace send {
 
 // Sends, or with --check shows what would be sent and changes nothing.
-Report run(const Options& o);
+outcome::Report run(const Options& o);
 
 }  // namespace send

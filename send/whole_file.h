@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
-// A file read whole.
+// A file read whole, and bytes appended whole.
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/dos_file.h"
 
@@ -10,10 +11,6 @@ namespace send {
 
 // The rest of the open binary file `f`, to its end.
 dos::Result<std::string> read_whole(dos::File& f);
-
-}  // namespace send
-
-namespace send {
 
 // Appends `bytes` to the file DOS path text `dos_path` names (made when
 // missing) and waits until they are on the disk.

@@ -29,15 +29,9 @@ constexpr char kNotFound[] = "\n\rConfiguration file NOT found...Please Wait...\
 
 constexpr int kBrightWhite = 15;
 
-// The name a person types and the manual page: installed on Linux the
-// program is ptk-setup, in the Windows zip it is setup.exe.
-#ifdef _WIN32
-#define PTK_SETUP_NAME "setup.exe"
-#define PTK_SETUP_PAGE "ptk-setup.txt beside it"
-#else
-#define PTK_SETUP_NAME "ptk-setup"
-#define PTK_SETUP_PAGE "ptk-setup(1)"
-#endif
+// PTK_SETUP_NAME, the name a person types, and PTK_SETUP_PAGE, the manual
+// page, come from the build: installed on Linux the program is ptk-setup,
+// in the Windows zip it is setup.exe.
 
 constexpr char kUsage[] =
     "Usage: " PTK_SETUP_NAME " [--help | --version]\n"
@@ -56,27 +50,27 @@ constexpr char kUsage[] =
     "would refuse the values saved, 2 for an unknown option.  The manual page is\n"
     PTK_SETUP_PAGE ".\n";
 
-constexpr cli::Program kProgram = {PTK_SETUP_NAME, PTK_VERSION, kUsage};
+constexpr cli::Program kProgram = {.name = PTK_SETUP_NAME, .version = PTK_VERSION, .usage = kUsage, .dos_help = true};
 
 }  // namespace
 
 int main(int argc, char** argv) {
   // Asked what it is, it answers and touches nothing: no banner, no form.
-  if (const std::optional<int> answered = cli::answer(kProgram, argc, argv, {}, true)) return *answered;
+  if (const std::optional<int> answered = cli::answer(kProgram, argc, argv)) return *answered;
 
   // A log that goes away must not cost the save, nor a file-size limit
   // kill it half written: writes fail instead, and the save says why.
   // Without that no form.
   if (const dos::Status s = dos::survive_failed_writes(); !s) {
-    setup::tell_failure(cli::set_up_failure(cli::SetUp::writes, s));
+    setup::tell_failure(start_up::set_up_failure(start_up::SetUp::writes, s));
     return 1;
   }
   // A Ctrl-C in the middle of an answer leaves the terminal as it was; the
   // form goes on without that, and the sysop is told.
   bool failed = false;
-  for (const std::string& warning : cli::set_up_warnings({
-           {cli::SetUp::terminal, dos::restore_terminal_on_signals()},
-           {cli::SetUp::exit_flush, dos::flush_at_exit()},
+  for (const std::string& warning : start_up::set_up_warnings({
+           {start_up::SetUp::terminal, dos::restore_terminal_on_signals()},
+           {start_up::SetUp::exit_flush, dos::flush_at_exit()},
        })) {
     setup::tell_failure(warning);
     failed = true;

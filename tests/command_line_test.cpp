@@ -116,6 +116,71 @@ TEST(EveryProgram, HelpVersionAndUnknownOptionDoNothingElse) {
   }
 }
 
+// The one reader refuses a wrong line in each program's manners: PTK's and
+// setup's as the DOS programs', whole names only and "--" an unknown
+// option; ptkview's in order, its values after '=' only; ptk-receive's and
+// ptk-send's as getopt_long reads them, abbreviations and all, the other
+// arguments taken after every option.  The line, the status and nothing
+// else: no output, no file.
+TEST(EveryProgram, RefusalsInTheProgramsManners) {
+  const std::string ptk = " (ptk --help lists the options)\n", view = "\nTry 'ptkview --help'.\n";
+  const std::string receive = " (ptk-receive --help lists the options)\n";
+  const std::string send = " (ptk-send --help lists the options)\n";
+  struct Row {
+    const char* program;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const std::vector<Row> rows = {
+      {test::kPtk, {"/D1", "--tex", "fido"}, 2, "ptk: unknown option --tex (ptk --help lists them)\n"},
+      {test::kPtk, {"--", "--help"}, 2, "ptk: unknown option -- (ptk --help lists them)\n"},
+      {test::kPtk, {"--text=bad", "--bogus"}, 2, "ptk: --text takes gateway or fido, not bad" + ptk},
+      {test::kPtk, {"--check", "--drive"}, 2, "ptk: --drive takes X=DIR" + ptk},
+      {test::kSetup, {"ignored", "--vers"}, 2, "ptk-setup: unknown option --vers (ptk-setup --help lists them)\n"},
+      {test::kSetup, {"--"}, 2, "ptk-setup: unknown option -- (ptk-setup --help lists them)\n"},
+      {test::kPtkview, {"-x"}, 2, "ptkview: unknown option -x (ptkview --help lists them)\n"},
+      {test::kPtkview, {"--col=never"}, 2, "ptkview: unknown option --col=never (ptkview --help lists them)\n"},
+      {test::kPtkview, {"--color=never", "--colour", "always"}, 1,
+       "ptkview: --colour needs its value: --colour=auto, always or never" + view},
+      {test::kPtkview, {"--color=pink"}, 1, "ptkview: --colour takes auto, always or never, not 'pink'" + view},
+      {test::kPtkview, {"a", "b", "--bogus"}, 1, "ptkview: one file at a time" + view},
+#ifdef PTK_RECEIVE_BINARY
+      {PTK_RECEIVE_BINARY, {"r", "--bogus"}, 64, "ptk-receive: unknown option --bogus" + receive},
+      {PTK_RECEIVE_BINARY, {"-xf", "a", "r"}, 64, "ptk-receive: unknown option -x" + receive},
+      {PTK_RECEIVE_BINARY, {"--help=x", "r"}, 64, "ptk-receive: unknown option --help=x" + receive},
+      {PTK_RECEIVE_BINARY, {"r", "-f"}, 64, "ptk-receive: -f takes SENDER" + receive},
+      {PTK_RECEIVE_BINARY, {"r", "--max"}, 64, "ptk-receive: --max-text takes BYTES" + receive},
+      {PTK_RECEIVE_BINARY, {"--max", "1023", "r"}, 64,
+       "ptk-receive: --max-text takes a number of bytes from 1024 to 1000000, not 1023" + receive},
+      {PTK_RECEIVE_BINARY, {"--board=", "r"}, 64, "ptk-receive: --board takes DIR" + receive},
+      {PTK_RECEIVE_BINARY, {"--drive", "C", "r"}, 64, "ptk-receive: --drive takes X=DIR, not C" + receive},
+      {PTK_RECEIVE_BINARY, {"-f", "a", "--", " "}, 64, "ptk-receive: no RECIPIENT" + receive},
+#endif
+#ifdef PTK_SEND_BINARY
+      {PTK_SEND_BINARY, {"--n", "1"}, 64, "ptk-send: unknown option --n" + send},
+      {PTK_SEND_BINARY, {"--boa", "x"}, 64, "ptk-send: unknown option --boa" + send},
+      {PTK_SEND_BINARY, {"extra", "--bogus"}, 64, "ptk-send: unknown option --bogus" + send},
+      {PTK_SEND_BINARY, {"-f", "x"}, 64, "ptk-send: unknown option -f" + send},
+      {PTK_SEND_BINARY, {"--", "--check"}, 64, "ptk-send: no arguments but options, not --check" + send},
+      {PTK_SEND_BINARY, {"--check", "--no"}, 64, "ptk-send: --node takes a node number from 1 to 65534" + send},
+      {PTK_SEND_BINARY, {"--board-n=0"}, 64, "ptk-send: --board-node takes a node number from 1 to 65534" + send},
+      {PTK_SEND_BINARY, {"--sendmail="}, 64, "ptk-send: --sendmail takes PROGRAM" + send},
+#endif
+  };
+  for (const Row& r : rows) {
+    std::string line = r.program;
+    for (const std::string& a : r.args) line += " " + a;
+    SCOPED_TRACE(line);
+    test::TempDir dir;
+    const test::Outcome o = test::run_program(r.program, {dir.path, r.args});
+    EXPECT_EQ(o.status, r.status);
+    EXPECT_EQ(o.err, r.err);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(test::names_in(dir.path), std::vector<std::string>{});
+  }
+}
+
 // An answer that cannot be written is a failure, and says so.
 TEST(EveryProgram, AnswerThatCannotBeWrittenFails) {
   for (const Program& p : programs()) {

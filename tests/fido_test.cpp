@@ -151,7 +151,8 @@ TEST(FidoOptions, TextModeFromTheCommandLine) {
   };
   for (const Case& c : cases) {
     const ptk::Options o = ptk::read_options(static_cast<int>(c.argv.size()), c.argv.data());
-    EXPECT_EQ(o.action, ptk::Options::Action::toss) << c.argv.back();
+    EXPECT_EQ(o.asked.what, cli::Asked::What::run) << c.argv.back();
+    EXPECT_FALSE(o.check) << c.argv.back();
     EXPECT_EQ(o.text, c.text) << c.argv.back();
   }
 }

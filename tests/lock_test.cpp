@@ -48,6 +48,34 @@ TEST_F(Board, SecondRunFindsTheLockAndTouchesNothing) {
   EXPECT_TRUE(netmail().empty());
 }
 
+// A lock that cannot be had at all (a file system without locks, a
+// directory that cannot be opened for it) keeps nothing apart: the run ends
+// as when another run holds it, and says why, before it touches a message.
+TEST_F(Board, RunThatCannotLockTheNetmailDirectoryTouchesNothing) {
+  const std::string strace = test::find_program("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  users({{"QUIET ONE", "JOHN SMITH"}});
+  msg(1, "john.smith");
+  for (const char* why : {"ENOLCK", "EBADF"}) {
+    SCOPED_TRACE(why);
+    test::Child c{dir_.path, {"/D1"}};
+    const test::Outcome o =
+        test::run_failing_calls(strace, test::kPtk, c, {dir_ / "NETMAIL"}, {std::string("flock:error=") + why});
+    const std::string reason = std::string(why) == "ENOLCK" ? "No locks available" : "Bad file descriptor";
+    EXPECT_EQ(show(o.out), show("\r\n\rDebugging information activated.  Level 1\r\n\r"
+                                "\r\n\rThe netmail directory NETMAIL\\ (NETMAIL) cannot be locked against another run (" +
+                                reason + "): this run ends.\r\n\r"));
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"});
+    EXPECT_FALSE(test::exists(dir_ / "DATA/INTERNET.DAT"));
+    EXPECT_FALSE(test::exists(dir_ / "DATA/INTENT.PTK"));
+  }
+  // With the lock to be had again, the message goes.
+  EXPECT_EQ(run().status, 0);
+  EXPECT_TRUE(netmail().empty());
+}
+
 TEST_F(Board, OverlappingRunsDeliverEachMessageOnce) {
   config("400");
   test::Expected expected;

@@ -41,8 +41,19 @@ TEST(DebugLevel, FromTheSecondAndThirdCharacter) {
 // given; the first wrong one ends the reading.  A value given apart is the
 // next argument, whatever it looks like; "--" is no end of the options but
 // an option nobody knows; the DOS help asks anywhere.
+enum class Action { toss, check, help, version, refuse };
+
+Action action_of(const ptk::Options& o) {
+  switch (o.asked.what) {
+    case cli::Asked::What::help: return Action::help;
+    case cli::Asked::What::version: return Action::version;
+    case cli::Asked::What::refused: return Action::refuse;
+    case cli::Asked::What::run: break;
+  }
+  return o.check ? Action::check : Action::toss;
+}
+
 TEST(Options, WholeNamesInOrder) {
-  using Action = ptk::Options::Action;
   const std::string kLists = " (ptk --help lists the options)\n";
   struct Case {
     std::vector<const char*> argv;
@@ -81,10 +92,13 @@ TEST(Options, WholeNamesInOrder) {
     for (const char* a : c.argv) line += std::string(" ") + a;
     SCOPED_TRACE(line);
     const ptk::Options o = ptk::read_options(static_cast<int>(c.argv.size()), c.argv.data());
-    EXPECT_EQ(o.action, c.action);
-    EXPECT_EQ(o.unknown, c.unknown);
+    EXPECT_EQ(action_of(o), c.action);
+    EXPECT_EQ(o.asked.unknown, c.unknown);
     if (c.unknown.empty()) {
-      EXPECT_EQ(o.refusal, c.refusal);
+      EXPECT_EQ(o.asked.refusal, c.refusal);
+    } else {
+      EXPECT_EQ(o.asked.refusal, "ptk: unknown option " + c.unknown + " (ptk --help lists them)\n");
+      EXPECT_EQ(o.asked.status, 2);
     }
     if (c.action == Action::toss || c.action == Action::check) {
       EXPECT_EQ(o.debug, c.level);

@@ -365,8 +365,13 @@ Outcome run_failing_calls(const std::string& strace, const std::string& program,
   const char* asan = std::getenv("ASAN_OPTIONS");
   c.env.push_back(std::string("ASAN_OPTIONS=") + (asan != nullptr ? std::string(asan) + ":" : "") + "detect_leaks=0");
   Outcome o = run_program(strace, c);
-  for (std::size_t at; (at = o.err.find("strace: Requested path ")) != std::string::npos;)
-    o.err.erase(at, o.err.find('\n', at) + 1 - at);
+  // Each such note is a line of its own, which strace begins with the name
+  // it was run by ("/usr/bin/strace: ").
+  for (std::size_t at; (at = o.err.find("strace: Requested path ")) != std::string::npos;) {
+    const std::size_t line = o.err.rfind('\n', at);
+    const std::size_t from = line == std::string::npos ? 0 : line + 1;
+    o.err.erase(from, o.err.find('\n', at) + 1 - from);
+  }
   return o;
 }
 

@@ -1,16 +1,13 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "tools/board_maker.h"
 
-#include <sys/stat.h>
-#ifdef _WIN32
-#include <direct.h>
-#endif
-
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <system_error>
 
 namespace board {
 namespace {
@@ -110,13 +107,9 @@ void make_dir(const std::string& path) {
   for (std::size_t i = 0; i <= path.size(); ++i) {
     if (i == path.size() || (path[i] == '/' && i > 0)) {
       part = path.substr(0, i);
-#ifdef _WIN32
-      const int made = ::_mkdir(part.c_str());
-#else
-      const int made = ::mkdir(part.c_str(), 0777);
-#endif
-      if (made != 0 && errno != EEXIST)
-        throw std::runtime_error("cannot make " + part + ": " + std::strerror(errno));
+      std::error_code ec;
+      if (!std::filesystem::create_directory(part, ec) && ec && ec != std::errc::file_exists)
+        throw std::runtime_error("cannot make " + part + ": " + ec.message());
     }
   }
 }

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: Apache-2.0
 // board_report DIR: after a run on the sample board, tells how many messages
 // were delivered (the records of DATA/INTERNET.DAT) and which stayed.
-#include <dirent.h>
-
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "common/command_line.h"
@@ -47,10 +47,10 @@ int main(int argc, char** argv) {
   if (!trailing.empty()) std::printf("  and %zu bytes of a damaged record\n", trailing.size());
 
   std::vector<std::string> left;
-  if (DIR* d = opendir((dir + "/NETMAIL").c_str())) {
-    while (const dirent* e = readdir(d))
-      if (e->d_name[0] != '.') left.push_back(e->d_name);
-    closedir(d);
+  std::error_code ec;
+  for (std::filesystem::directory_iterator e(dir + "/NETMAIL", ec), end; !ec && e != end; e.increment(ec)) {
+    const std::string name = e->path().filename().string();
+    if (name[0] != '.') left.push_back(name);
   }
   std::sort(left.begin(), left.end());
   std::printf("%zu message(s) stayed in NETMAIL:", left.size());

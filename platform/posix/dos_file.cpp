@@ -125,6 +125,18 @@ Result<File> open_read(const char* dos_path, Mode mode) {
   return File(fd->release(), std::move(host), mode, true);
 }
 
+Result<File> open_host(const std::string& host, Mode mode) {
+  Result<posix::Descriptor> fd = posix::open_file(host.c_str(), O_RDONLY);
+  if (!fd) return fd.status();
+  return File(fd->release(), host, mode, true);
+}
+
+Result<File> standard_input() {
+  const int fd = posix::retry([] { return ::fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0); });
+  if (fd < 0) return last_error();
+  return File(fd, {}, Mode::binary, true);
+}
+
 namespace {
 constexpr char kNotRegular[] = "not a regular file";
 }  // namespace

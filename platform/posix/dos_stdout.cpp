@@ -12,6 +12,7 @@ StdoutKind stdout_kind() {
   StdoutKind k;
   k.terminal = ::isatty(STDOUT_FILENO) == 1;
   k.may_show = k.terminal;
+  k.colours = k.terminal;
   if (!k.terminal) {
     struct stat st;
     if (::fstat(STDOUT_FILENO, &st) != 0) k.may_show = true;  // unknown: keep the order

@@ -124,8 +124,6 @@ Status flush_directory(const std::string& dir) {
   return d->close();
 }
 
-namespace {
-
 Status give_to_directory_owner(int fd, const std::string& host) {
   if (::geteuid() != 0) return {};
   struct stat dir;
@@ -138,8 +136,6 @@ Status give_to_directory_owner(int fd, const std::string& host) {
   if (::fchown(fd, dir.st_uid, dir.st_gid) != 0) return last_error("cannot give it its directory's owner");
   return {};
 }
-
-}  // namespace
 
 Result<Descriptor> create_in_board(const std::string& host, int flags) {
   Result<Descriptor> fd = open_file(host.c_str(), flags | O_CREAT | O_EXCL, 0666);

@@ -76,4 +76,9 @@ Status flush_directory(const std::string& dir);
 // it gives it away.  A plain user's file is that user's, as always.
 Result<Descriptor> create_in_board(const std::string& host, int flags);
 
+// Gives the file `fd` just made at `host` its directory's owner and group
+// when this program runs as root (the rule of create_in_board()); nothing
+// otherwise.
+Status give_to_directory_owner(int fd, const std::string& host);
+
 }  // namespace dos::posix

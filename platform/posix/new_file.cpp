@@ -61,7 +61,15 @@ Result<NewFile> create_new_file(const char* dos_dir, std::string_view tag) {
     Result<std::string> temp = host_path(name.c_str());
     if (!temp) return Status(temp.status().code(), "cannot find the directory");
     Result<posix::Descriptor> fd = posix::open_file(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
-    if (fd) return NewFile(std::move(*fd), *temp, host_directory(*temp));
+    if (fd) {
+      // Made by a run as root, it is the board's all the same.
+      if (const Status owned = posix::give_to_directory_owner(fd->get(), *temp); !owned) {
+        *fd = posix::Descriptor();
+        ::unlink(temp->c_str());
+        return owned;
+      }
+      return NewFile(std::move(*fd), *temp, host_directory(*temp));
+    }
     if (fd.status().code() != EEXIST) return Status(fd.status().code(), "cannot create a new file in the directory");
   }
   return Status(EEXIST, "cannot find a free temporary name in the directory");

@@ -129,18 +129,34 @@ Status File::close() {
 Result<File> open_read(const char* dos_path, Mode mode) {
   Result<std::string> host = host_of(dos_path);
   if (!host) return host.status();
-  if (is_folder(*host)) {
+  return open_host(*host, mode);
+}
+
+Result<File> open_host(const std::string& host, Mode mode) {
+  if (is_folder(host)) {
     // A folder opens, as on Linux, and its first read fails: "Is a directory".
-    Result<int> fd = adopted(win::open_file(*host, FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING,
+    Result<int> fd = adopted(win::open_file(host, FILE_READ_ATTRIBUTES, kShareAll, OPEN_EXISTING,
                                             FILE_FLAG_BACKUP_SEMANTICS));
     if (!fd) return fd.status();
-    File f(*fd, std::move(*host), mode, true);
+    File f(*fd, host, mode, true);
     f.status_ = Status(EISDIR);
     return f;
   }
-  Result<int> fd = adopted(win::open_file(*host, GENERIC_READ, kShareAll, OPEN_EXISTING));
+  Result<int> fd = adopted(win::open_file(host, GENERIC_READ, kShareAll, OPEN_EXISTING));
   if (!fd) return fd.status();
-  return File(*fd, std::move(*host), mode, true);
+  return File(*fd, host, mode, true);
+}
+
+Result<File> standard_input() {
+  const HANDLE in = ::GetStdHandle(STD_INPUT_HANDLE);
+  if (in == INVALID_HANDLE_VALUE) return last_error();
+  if (in == nullptr) return Status(EBADF);
+  HANDLE own = nullptr;
+  const HANDLE self = ::GetCurrentProcess();
+  if (!::DuplicateHandle(self, in, self, &own, 0, FALSE, DUPLICATE_SAME_ACCESS)) return last_error();
+  Result<int> fd = win::adopt(own);
+  if (!fd) return fd.status();
+  return File(*fd, {}, Mode::binary, true);
 }
 
 Result<File> open_regular(const char* dos_path, Mode mode) {

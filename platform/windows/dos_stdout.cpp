@@ -14,7 +14,9 @@ StdoutKind stdout_kind() {
   DWORD mode;
   switch (::GetFileType(out)) {
     case FILE_TYPE_CHAR:
-      // The console; another character device (NUL) shows nothing.
+      // The console; another character device (NUL) shows nothing.  It
+      // shows colour sequences only once a program has switched them on,
+      // which writes to standard output do not.
       k.terminal = ::GetConsoleMode(out, &mode) != 0;
       k.may_show = k.terminal;
       break;

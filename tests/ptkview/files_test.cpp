@@ -55,6 +55,29 @@ TEST(ViewFiles, ReadsStandardInput) {
   EXPECT_NE(o.out.find("\nstandard input: 2 records in 402 bytes, all whole.\n"), std::string::npos) << o.out;
 }
 
+// A board the tosser has delivered nothing to yet has no INTERNET.DAT:
+// that is said, and is no failure.  A file named otherwise, or in a
+// directory that is not there, is still one.
+TEST(ViewFiles, NoInternetDatYetIsNoMailYet) {
+  test::TempDir dir;
+  board::make_dir(dir / "data");
+  struct Case {
+    std::string cwd;
+    std::vector<std::string> args;
+    std::string out;
+  };
+  for (const Case& c : std::vector<Case>{
+           {dir.path, {}, "INTERNET.DAT: not there yet, so no mail has been delivered.\n"},
+           {dir.path, {"data"}, "data/INTERNET.DAT: not there yet, so no mail has been delivered.\n"},
+           {dir.path, {"data/internet.dat"}, "data/internet.dat: not there yet, so no mail has been delivered.\n"},
+       }) {
+    const test::Outcome o = view_test::view(c.cwd, c.args);
+    EXPECT_EQ(o.status, 0) << c.out << o.err;
+    EXPECT_EQ(o.out, c.out);
+    EXPECT_EQ(o.err, "");
+  }
+}
+
 TEST(ViewFiles, UnreadableFileIsAnError) {
   test::TempDir dir;
   board::make_dir(dir / "data/INTERNET.DAT");  // a directory of that name
@@ -66,8 +89,8 @@ TEST(ViewFiles, UnreadableFileIsAnError) {
     bool needs_permissions = false;
   };
   for (const Case& c : std::vector<Case>{
-           {{}, "ptkview: cannot open INTERNET.DAT: No such file or directory\n"},
            {{"nothing.dat"}, "ptkview: cannot open nothing.dat: No such file or directory\n"},
+           {{"gone/INTERNET.DAT"}, "ptkview: cannot open gone/INTERNET.DAT: No such file or directory\n"},
            {{"data"}, "ptkview: cannot read data/INTERNET.DAT: Is a directory\n"},
            {{"locked.dat"}, "ptkview: cannot open locked.dat: Permission denied\n", true},
        }) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+
 #include "tests/receive/receive_fixture.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
@@ -190,7 +191,7 @@ TEST_F(CallFault, AReadOfTheMailThatFailsIsNeverItsEnd) {
     const test::Outcome o = receive_failing({dir_ / "mail"}, {"read:error=EIO:when=" + std::to_string(n)},
                                             {"sysop@bbs.example"}, {"--max-text", "1000000"});
     if (o.status == 0) {
-      EXPECT_EQ(o.err, "");
+      EXPECT_EQ(o.err, attachments_line(1));
       EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"}) << "read " << n;
       EXPECT_TRUE(test::same_bytes(test::slurp(dir_ / "NETMAIL/1.MSG"), reference)) << "read " << n;
       break;
@@ -202,6 +203,44 @@ TEST_F(CallFault, AReadOfTheMailThatFailsIsNeverItsEnd) {
   }
   EXPECT_GT(failed, 10) << "the mail is read in that many pieces";
   EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"}) << "no run without a failed read";
+}
+
+// THREADS.PTK, where the mail is remembered for its answer, failing at
+// each of its calls in turn: the mail is delivered all the same (status 0,
+// the message whole), a warning names the file and the reason, and the
+// mails it held before are held still, the new one not, so that no answer
+// ever threads with a wrong mail.
+TEST_F(CallFault, RememberedMailsThatFailNeverFailADelivery) {
+  NEED_STRACE();
+  const auto with_id = [](const std::string& id) {
+    return "Message-ID: <" + id + ">\n" + mail("Hello from the Internet.\n");
+  };
+  put_mail(with_id("first@example.org"));
+  ASSERT_EQ(receive().status, 0);
+  ::unlink((dir_ / "NETMAIL/1.MSG").c_str());
+  ASSERT_EQ(remembered_ids(), std::vector<std::string>{"first@example.org"});
+
+  put_mail(with_id("second@example.org"));
+  struct Case {
+    std::string inject, reason;
+  } cases[] = {
+      {"openat:error=EACCES", "Permission denied"}, {"flock:error=ENOLCK", "No locks available"},
+      {"pread64:error=EIO", "Input/output error"},  {"pwrite64:error=ENOSPC", "No space left on device"},
+      {"pwrite64:error=EFBIG", "File too large"},
+  };
+  for (const Case& k : cases) {
+    const test::Outcome o = receive_failing({"DATA/THREADS.PTK"}, {k.inject});
+    EXPECT_EQ(o.status, 0) << k.inject << ": " << o.err;
+    EXPECT_EQ(o.err, "ptk-receive: warning: the mail is delivered, but THREADS.PTK in DATA\\ (" + dir_ / "DATA" +
+                         ") cannot keep it, so an answer will not thread with it: " + k.reason + "\n")
+        << k.inject;
+    EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"}) << k.inject;
+    EXPECT_TRUE(whole_message(test::slurp(dir_ / "NETMAIL/1.MSG"), "Hello from the Internet.")) << k.inject;
+    ::unlink((dir_ / "NETMAIL/1.MSG").c_str());
+    EXPECT_EQ(remembered_ids(), std::vector<std::string>{"first@example.org"}) << k.inject;
+  }
+  ASSERT_EQ(receive().status, 0);
+  EXPECT_EQ(remembered_ids(), (std::vector<std::string>{"first@example.org", "second@example.org"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 // directory holds whole messages only: none half written, none written
 // over.
 #include <signal.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -86,6 +87,53 @@ int records_for_user_1(const std::string& dat) {
     at = nul + 1;
   }
   return n;
+}
+
+// Killed at random moments, most of them right after the message got its
+// number, when the mail is being remembered in THREADS.PTK: whatever the
+// file then holds is read back as mails each with its own Message-ID and
+// subject, never one's id with another's subject, and a delivery after the
+// kills is remembered beside them.
+TEST_F(ReceiveFault, KilledWhileRememberingNeverMixesTwoMails) {
+  const unsigned seed = test::kill_seed();
+  std::mt19937 random(seed);
+  const auto put = [&](int n) {
+    put_mail("From: pat@example.org\nTo: sysop@bbs.example\nSubject: Subject " + std::to_string(n) +
+             "\nMessage-ID: <m" + std::to_string(n) + "@example.org>\n\nMail " + std::to_string(n) + ".\n");
+  };
+  const auto check = [&](int round) {
+    std::set<std::uint64_t> orders;
+    for (const threads::Delivered& d : remembered()) {
+      const std::string n = d.message_id.substr(1, d.message_id.find('@') - 1);
+      EXPECT_EQ(d.subject, "Subject " + n) << "round " << round << ", seed " << seed;
+      EXPECT_EQ(d.unum, 1);
+      EXPECT_TRUE(orders.insert(d.order).second) << "round " << round << ", seed " << seed;
+    }
+  };
+  constexpr int kRounds = 60;
+  int killed = 0;
+  for (int round = 0; round < kRounds; ++round) {
+    const std::size_t before = netmail().size();
+    put(round);
+    test::Running r = test::start_program(kReceive, child());
+    std::chrono::microseconds longest(20000);
+    if (round % 4 != 0) {
+      const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+      while (std::chrono::steady_clock::now() < give_up && netmail().size() == before) {
+      }
+      longest = std::chrono::microseconds(1000);
+    }
+    if (test::kill_at_random(r, longest, random).signal == SIGKILL) ++killed;
+    ASSERT_NO_FATAL_FAILURE(check(round));
+    for (const std::string& name : netmail()) ::unlink((dir_ / ("NETMAIL/" + name)).c_str());
+  }
+  std::cout << "seed " << seed << " (PTK_KILL_SEED): " << killed << " of " << kRounds << " killed\n";
+  put(kRounds);
+  ASSERT_EQ(test::run_program(kReceive, child()).status, 0);
+  check(kRounds);
+  const std::vector<threads::Delivered> got = remembered();
+  ASSERT_FALSE(got.empty());
+  EXPECT_EQ(got.back().message_id, "m" + std::to_string(kRounds) + "@example.org");
 }
 
 }  // namespace
@@ -356,7 +404,7 @@ TEST_F(ReceiveFault, AMailOfAnySizeTakesLittleMemory) {
   // The text part is 8 MB: all of it that the message does not show is
   // counted as left out (and so is the line naming the attachment, which
   // came after it).
-  const std::size_t from = kept.find("\r\r") + 2;  // after the empty line that ends the header lines
+  const std::size_t from = kept.find("\r\r", 29) + 2;  // after the empty line that ends the header lines
   const std::size_t note = kept.rfind("\r[");
   ASSERT_NE(note, std::string::npos) << show(kept.substr(kept.size() - 80));
   const std::size_t shown = note - from + 1;

@@ -103,6 +103,11 @@ TEST_F(ReceiveFault, MailOfEveryShapeIsReadAsAReaderWould) {
     ASSERT_EQ(netmail(), std::vector<std::string>{"1.MSG"}) << k.what;
     const std::string text = text_of(test::slurp(dir_ / "NETMAIL/1.MSG"));
     EXPECT_TRUE(in_order(text, k.shown)) << k.what;
+    // Each attachment the message names is counted on standard error.
+    std::size_t named = 0;
+    for (std::size_t at = text.find("[attachment: "); at != std::string::npos; at = text.find("[attachment: ", at + 1))
+      ++named;
+    EXPECT_EQ(o.err, attachments_line(named)) << k.what;
     for (const std::string& w : k.not_shown) EXPECT_EQ(text.find(w), std::string::npos) << k.what << ": " << show(w);
     ::unlink((dir_ / "NETMAIL/1.MSG").c_str());
   }

@@ -29,10 +29,13 @@ std::string field(const std::string& msg, std::size_t offset, std::size_t width)
   return f.substr(0, f.find('\0'));
 }
 
-// The lines of a message's text after the kludge, each without its CR.
+// The lines of a message's text after the kludge and the line end that
+// follows it, each without its CR.
 std::vector<std::string> text_lines(const std::string& msg) {
   std::vector<std::string> lines;
   std::string text = msg.substr(190 + kKludge.size());
+  EXPECT_TRUE(text.starts_with("\r")) << "a line end after the kludge: " << test::show(text.substr(0, 40));
+  if (text.starts_with("\r")) text.erase(0, 1);
   EXPECT_FALSE(text.empty());
   EXPECT_EQ(text.back(), '\0') << "the text ends with a NUL";
   text.pop_back();
@@ -186,10 +189,10 @@ TEST_F(Receive, Deliver_EachShapeOfMail) {
     SCOPED_TRACE(k.name);
     const test::Outcome out = receive(k.mail, {"-f", "bounce-list@lists.example.org", k.recipient});
     ASSERT_EQ(out.status, 0) << out.err;
-    EXPECT_EQ(out.err, "");
     const std::string path = dir_ / ("NETMAIL/" + std::to_string(++n) + ".MSG");
     ASSERT_TRUE(test::exists(path)) << "message " << n;
     const std::string msg = test::slurp(path);
+    EXPECT_EQ(out.err, receive_test::attachments_line(msg.find("[attachment: ") != std::string::npos ? 1 : 0));
     ASSERT_GT(msg.size(), 190 + kKludge.size());
     EXPECT_EQ(field(msg, 0x00, 36), k.from);
     EXPECT_EQ(field(msg, 0x24, 36), std::to_string(k.unum));
@@ -219,7 +222,16 @@ TEST_F(Receive, Deliver_EachShapeOfMail) {
     if (fido) run.args = {"--text=fido"};
     const test::Outcome ptk = test::run_ptk(run);
     EXPECT_EQ(ptk.status, 0) << ptk.out;
-    EXPECT_TRUE(test::same_bytes(test::slurp(dir_ / "DATA/INTERNET.DAT"), expected));
+    const std::string dat = test::slurp(dir_ / "DATA/INTERNET.DAT");
+    EXPECT_TRUE(test::same_bytes(dat, expected));
+    // On the board each text begins on a line of its own below the
+    // record's separator, never on the separator's line.
+    const std::string separator = "\x03" "2" + std::string(78, '-') + "\x03" "0";
+    std::size_t records = 0;
+    for (std::size_t at = dat.find(separator); at != std::string::npos; at = dat.find(separator, at + 1), ++records)
+      EXPECT_EQ(dat.substr(at + separator.size(), 9), "\r\r\nFrom: ")
+          << test::show(dat.substr(at, 120));
+    EXPECT_EQ(records, written.size());
     EXPECT_EQ(test::names_in(dir_ / "NETMAIL"), std::vector<std::string>{});
     std::remove((dir_ / "DATA/INTERNET.DAT").c_str());
   }

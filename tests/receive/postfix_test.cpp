@@ -39,6 +39,10 @@ struct Mail {
   std::string subject;
   std::string body;                 // one line, found in no other mail
   std::vector<int> users;           // who gets it, in any order; none: every recipient is unknown
+  // MIME header fields, each line ended by LF, and the body's parts after
+  // the body's line; none for a plain mail.
+  std::string mime = {};
+  std::string parts = {};
 };
 
 std::string at_board(const std::string& local) { return local + "@" + kDomain; }
@@ -53,7 +57,7 @@ std::string mail_text(const Mail& m) {
   text += "Subject: " + m.subject + "\n";
   text += "Date: Tue, 22 Dec 2026 18:00:00 +0000\n";
   text += "Message-ID: <" + std::to_string(std::hash<std::string>{}(m.body)) + "@example.com>\n";
-  text += "\n" + m.body + "\nBye\n";
+  text += m.mime + "\n" + m.body + "\nBye\n" + m.parts;
   return text;
 }
 
@@ -102,10 +106,14 @@ class PostfixToBoard : public ::testing::TestWithParam<Installed> {
   }
 
   // The board, with the maximum search threshold `max_search`, and Postfix
-  // installed as `how`.
-  void start(const std::string& max_search, Installed how) {
+  // installed as `how`; with `local_mail`, delivering the mail of this
+  // machine's users into mailboxes of its own.
+  void start(const std::string& max_search, Installed how, bool local_mail = false) {
     board_.emplace(dir_.path, max_search);
     postfix_.emplace(dir_ / "postfix");
+    if (local_mail) postfix_->deliver_local_mail();
+    // The sysop's newaliases, with this Postfix's configuration directory.
+    const std::string newaliases = "newaliases -C " + postfix_->conf();
     const std::string page = test::doc_page("mail-server.md");
     // The test's board, its copy of ptk-receive, and nobody for the user bbs.
     std::vector<test::InPlaceOf> changes = board_->in_place_of_the_sysops();
@@ -119,11 +127,15 @@ class PostfixToBoard : public ::testing::TestWithParam<Installed> {
     if (how == Installed::with_no_configuration) {
       const std::string new_main_cf = test::in_place_of(test::doc_block(page, "postfix main.cf for a new Postfix"),
                                                         {{"/var/log/postfix.log", postfix_->log_file()}});
-      ASSERT_TRUE(postfix_->start(new_main_cf + board_lines, master_cf, commands));
+      const std::string aliases = test::in_place_of(test::doc_block(page, "postfix aliases for a new Postfix"),
+                                                    {{"newaliases", newaliases}});
+      ASSERT_TRUE(postfix_->start(new_main_cf + board_lines, master_cf, aliases + commands));
     } else {
+      // Its installation made the alias database, as Debian's does.
       const std::string running_main_cf = test::slurp(kDebianMainCf) + "myhostname = mail.bbs.example.org\n" +
                                           "maillog_file = " + postfix_->log_file() + "\n";
-      ASSERT_TRUE(postfix_->start(running_main_cf, test::slurp(kDebianMasterCf)));
+      ASSERT_TRUE(postfix_->start(running_main_cf, test::slurp(kDebianMasterCf),
+                                  newaliases + "\npostfix -c " + postfix_->conf() + " start\n"));
       ASSERT_TRUE(postfix_->change(running_main_cf + board_lines, master_cf, commands));
     }
   }
@@ -232,6 +244,44 @@ TEST_P(PostfixToBoard, KeepsTheMailWhileEveryMessageNumberIsTaken) {
   ASSERT_EQ(got.size(), 3u);
   EXPECT_EQ(got[2].user, 3);
   EXPECT_NE(got[2].text.find(m.body), std::string::npos) << got[2].text;
+}
+
+// A mail for nobody on the board from a user of this machine: its bounce
+// is delivered to that user's mailbox, since the page has the sysop make
+// the alias database, without which Postfix keeps every local mail in its
+// queue ("alias database unavailable").
+TEST_P(PostfixToBoard, BounceToALocalSenderReachesItsMailbox) {
+  ASSERT_NO_FATAL_FAILURE(start("100", GetParam(), true));
+  const Mail m{"nobody@mail.bbs.example.org", true, {at_board("nobody.here")}, "Lost", "A mail for nobody here.", {}};
+  ASSERT_NO_FATAL_FAILURE(submit(m));
+  ASSERT_TRUE(postfix_->wait_for_log_line({"to=<" + m.to[0] + ">", "relay=wwiv", "status=bounced"}, 30000));
+  ASSERT_TRUE(postfix_->wait_for_log_line({"to=<nobody@mail.bbs.example.org>", "relay=local", "status=sent"}, 30000));
+  ASSERT_TRUE(postfix_->wait_until_empty(30000));
+  const std::string mailbox = postfix_->spool() + "/nobody";
+  ASSERT_TRUE(test::exists(mailbox)) << postfix_->log();
+  const std::string bounce = test::slurp(mailbox);
+  EXPECT_NE(bounce.find("no user nobody.here on this board"), std::string::npos) << bounce;
+  EXPECT_NE(bounce.find(m.body), std::string::npos) << bounce;
+}
+
+// The attachments a mail loses are named in the message, and counted in
+// the line Postfix logs for the delivery, where the sysop sees it.
+TEST_P(PostfixToBoard, LogsHowManyAttachmentsWereLeftOut) {
+  ASSERT_NO_FATAL_FAILURE(start("100", GetParam()));
+  Mail m{"alice@example.com", true, {at_board("sysop")}, "Pictures", "--B\nContent-Type: text/plain\n\nTwo pictures.", {1}};
+  m.mime = "MIME-Version: 1.0\nContent-Type: multipart/mixed; boundary=B\n";
+  for (const char* name : {"one.jpg", "two.jpg"})
+    m.parts += std::string("--B\nContent-Type: image/jpeg\nContent-Disposition: attachment; filename=") + name +
+               "\nContent-Transfer-Encoding: base64\n\n/9j/4AAQSkZJRgABAQ==\n";
+  m.parts += "--B--\n";
+  ASSERT_NO_FATAL_FAILURE(submit(m));
+  ASSERT_TRUE(postfix_->wait_for_log_line(
+      {"to=<" + m.to[0] + ">", "relay=wwiv", "status=sent", "delivered without its 2 attachments"}, 30000));
+  ASSERT_EQ(board_->toss().status, 0);
+  const std::vector<test::Record> got = board_->records();
+  ASSERT_EQ(got.size(), 1u);
+  for (const char* name : {"one.jpg", "two.jpg"})
+    EXPECT_NE(got[0].text.find(std::string("[attachment: ") + name + ", image/jpeg, "), std::string::npos) << got[0].text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Installed, PostfixToBoard,

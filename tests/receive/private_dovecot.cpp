@@ -78,7 +78,7 @@ void PrivateDovecot::write_configuration() const {
        "listen = 127.0.0.1\n"
        "ssl = required\n"
        "ssl_cert = <" + certificate() + "\n"
-       "ssl_key = <" + dir_ + "/key.pem\n"
+       "ssl_key = <" + certificate_key() + "\n"
        "mail_location = maildir:~/Maildir\n"
        "passdb {\n  driver = passwd-file\n  args = scheme=PLAIN " + dir_ + "/passwd\n}\n"
        "userdb {\n  driver = passwd-file\n  args = " + dir_ + "/passwd\n}\n"
@@ -89,13 +89,16 @@ void PrivateDovecot::write_configuration() const {
        "service pop3-login {\n"
        "  inet_listener pop3 {\n    port = 0\n  }\n"
        "  inet_listener pop3s {\n    port = " + std::to_string(pop3_port_) + "\n    ssl = yes\n  }\n"
+       "}\n"
+       "service auth {\n"
+       "  unix_listener " + auth_socket() + " {\n    mode = 0666\n  }\n"
        "}\n");
 }
 
 ::testing::AssertionResult PrivateDovecot::make_certificate() const {
   Child c;
   c.args = {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj", "/CN=127.0.0.1",
-            "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", dir_ + "/key.pem", "-out", certificate()};
+            "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", certificate_key(), "-out", certificate()};
   const Outcome o = run_program("openssl", c);
   if (o.status == 0) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << "openssl req could not make a certificate: " << o.err;

@@ -40,6 +40,10 @@ class PrivateDovecot {
   // Its certificate, made for 127.0.0.1 by the start: what a fetcher must
   // trust to talk to it.
   std::string certificate() const { return dir_ + "/cert.pem"; }
+  std::string certificate_key() const { return dir_ + "/key.pem"; }
+  // The socket on which it checks the account's password for a Postfix
+  // (smtpd_sasl_type = dovecot), open to every user.
+  std::string auth_socket() const { return dir_ + "/auth-postfix"; }
 
   // Puts a mail into the mailbox, new and unread.
   void put(const std::string& mail);

@@ -2,6 +2,7 @@
 #include "tests/receive/private_postfix.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -64,14 +65,28 @@ void PrivatePostfix::write_configuration(const std::string& main_cf, const std::
        "data_directory = " + dir_ + "/data\n"
        "maillog_file_prefixes = " + dir_ + "\n"
        "inet_interfaces = loopback-only\n"
-       "inet_protocols = ipv4\n"
-       "alias_maps =\n"
-       "alias_database =\n"
+       "inet_protocols = ipv4\n" +
+       (local_mail_ ? "alias_maps = hash:" + aliases_file() + "\n"
+                      "alias_database = hash:" + aliases_file() + "\n"
+                      "mail_spool_directory = " + spool() + "\n"
+                      "home_mailbox =\n"
+                      "mailbox_command =\n"
+                      "local_transport = local\n"
+                    : "alias_maps =\n"
+                      "alias_database =\n"
+                      "local_transport = error:no mail is delivered on this machine\n") +
        "local_header_rewrite_clients =\n"
        "smtp_dns_support_level = disabled\n"
-       "default_transport = error:no mail leaves this test\n"
-       "local_transport = error:no mail is delivered on this machine\n");
+       "default_transport = error:no mail leaves this test\n");
   spit(conf_ + "/master.cf", own_master_cf(master_cf, port_));
+}
+
+void PrivatePostfix::deliver_local_mail() {
+  local_mail_ = true;
+  board::make_dir(spool());
+  // Every user's mailbox is made there, as in /var/mail.
+  if (::chmod(spool().c_str(), 01777) != 0) ADD_FAILURE() << "cannot open " << spool() << " to every user";
+  spit(aliases_file(), exists("/etc/aliases") ? slurp("/etc/aliases") : "postmaster: root\n");
 }
 
 ::testing::AssertionResult PrivatePostfix::run_commands(const std::string& commands) {

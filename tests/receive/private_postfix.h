@@ -4,7 +4,8 @@
 // master.cf a sysop would have, with its own lines added after them so
 // that nothing leaves it: mail for a domain that is not relayed to a pipe
 // (a bounce to an outside sender too) fails at once, and nothing is
-// delivered on this machine.  It is stopped when the object goes, however
+// delivered on this machine but, where a test asks, into mailboxes of its
+// own.  It is stopped when the object goes, however
 // the test ended.
 #pragma once
 
@@ -22,6 +23,15 @@ class PrivatePostfix {
   ~PrivatePostfix();
   PrivatePostfix(const PrivatePostfix&) = delete;
   PrivatePostfix& operator=(const PrivatePostfix&) = delete;
+
+  // Has it deliver the mail of this machine's users after all, before
+  // start(): into mailboxes under spool(), by the sysop's own alias map
+  // (hash: on its copy of /etc/aliases, aliases_file(), in its directory),
+  // for a test of what a sysop's Postfix does with local mail.  The alias
+  // database is for the sysop's lines to make (newaliases).
+  void deliver_local_mail();
+  std::string spool() const { return dir_ + "/spool"; }
+  std::string aliases_file() const { return dir_ + "/aliases"; }
 
   // Why no Postfix can be started here, or empty when one can.
   static std::string unavailable();
@@ -64,6 +74,7 @@ class PrivatePostfix {
   std::string conf_;  // its configuration directory
   int port_ = 0;
   bool running_ = false;
+  bool local_mail_ = false;
 };
 
 }  // namespace test

@@ -96,6 +96,37 @@ TEST_F(ReceiveFault, FullDiskIsATemporaryFailureAndLeavesNothing) {
   EXPECT_TRUE(whole_message(test::slurp(dir_ / "NETMAIL/1.MSG"), "Hello."));
 }
 
+// The data directory's disk full when THREADS.PTK needs room for one more
+// mail: the mail is delivered all the same, with a warning, and the mails
+// remembered before are there still, whole; with room again the next one
+// is kept beside them.
+TEST_F(ReceiveFault, FullDiskForTheRememberedMailsNeverFailsADelivery) {
+  const std::string users = test::slurp(dir_ / "DATA/USER.LST");
+  const SmallDisk disk(dir_ / "DATA");
+  if (!disk.mounted) GTEST_SKIP() << disk.why_not;
+  test::spit(dir_ / "DATA/USER.LST", users);
+  const auto deliver = [&](int n) {
+    put_mail("Message-ID: <m" + std::to_string(n) + "@example.org>\n" + mail("Mail " + std::to_string(n) + ".\n"));
+    return test::run_program(kReceive, child());
+  };
+  // Four slots fill the file's first page of the tmpfs; the fifth needs another.
+  for (int n = 1; n <= 4; ++n) ASSERT_EQ(deliver(n).status, 0);
+  fill_up(dir_ / "DATA/filler");
+  test::Outcome o = deliver(5);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_NE(o.err.find("warning: the mail is delivered, but THREADS.PTK in DATA\\"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find(": No space left on device\n"), std::string::npos) << o.err;
+  EXPECT_EQ(netmail().size(), 5u);
+  EXPECT_TRUE(whole_message(test::slurp(dir_ / "NETMAIL/5.MSG"), "Mail 5."));
+  EXPECT_EQ(remembered_ids(), (std::vector<std::string>{"m1@example.org", "m2@example.org", "m3@example.org", "m4@example.org"}));
+  ::unlink((dir_ / "DATA/filler").c_str());
+  o = deliver(6);
+  EXPECT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");
+  EXPECT_EQ(remembered_ids(), (std::vector<std::string>{"m1@example.org", "m2@example.org", "m3@example.org", "m4@example.org",
+                                                    "m6@example.org"}));
+}
+
 // A mail through a pipe is kept in the temporary directory while it is
 // read: with no room there, the mail waits, the line names the directory,
 // and nothing is left there or in the netmail directory.
@@ -118,6 +149,30 @@ TEST_F(ReceiveFault, FullTemporaryDirectoryMakesTheMailWait) {
   o = test::run_program("/bin/sh", c);
   EXPECT_EQ(o.status, 0) << o.err;
   EXPECT_TRUE(whole_message(test::slurp(dir_ / "NETMAIL/1.MSG"), "THE END"));
+}
+
+// Standard error that cannot be written (a full log) changes no status of
+// ptk-receive: the mail server reads the status, a mail delivered with a
+// note is delivered (status 0, never a bounce), and one that waits waits
+// (75, not the 74 that ptk-send gives its own lines: that would bounce it).
+TEST_F(ReceiveFault, LinesThatCannotBeWrittenChangeNoStatus) {
+  struct Case {
+    const char* what;
+    bool config;  // PTK.CFG there
+    int status;
+    std::size_t messages;  // in the netmail directory after it: the rows run in turn
+  };
+  for (const Case& c : {Case{"delivered, with a note of a recipient nobody is", true, 0, 1},
+                        Case{"waiting, for a PTK.CFG that is not there", false, 75, 1}}) {
+    SCOPED_TRACE(c.what);
+    if (!c.config) ::unlink((dir_ / "PTK.CFG").c_str());
+    test::Child run = child({"nobody.here@bbs.example"});
+    run.args.insert(run.args.begin(), {"-c", "exec \"$0\" \"$@\" 2>/dev/full", kReceive});
+    const test::Outcome o = test::run_program("/bin/sh", run);
+    EXPECT_EQ(o.status, c.status) << o.err;
+    EXPECT_EQ(o.err, "");
+    EXPECT_EQ(netmail().size(), c.messages);
+  }
 }
 
 // A message larger than the file size the program may write (the limit

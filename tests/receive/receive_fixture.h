@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "common/thread_file.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
 
@@ -63,6 +66,15 @@ inline ::testing::AssertionResult whole_message(const std::string& bytes, const 
   return ::testing::AssertionSuccess();
 }
 
+// What ptk-receive says of a delivered mail whose attachments the message
+// names, `n` of them (nothing for none): the sysop reads it in the mail
+// server's log.
+inline std::string attachments_line(std::size_t n) {
+  if (n == 0) return "";
+  return "ptk-receive: delivered without its " + (n == 1 ? std::string("attachment") : std::to_string(n) + " attachments") +
+         ", which the message names\n";
+}
+
 class ReceiveFault : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -95,12 +107,15 @@ class ReceiveFault : public ::testing::Test {
   }
   // Runs it and checks that it told its status as a mail server reads it:
   // nothing on standard output, and on standard error nothing when the
-  // mail was delivered, else one line naming the program.
+  // mail was delivered (but the line that counts its attachments), else
+  // one line naming the program.
   test::Outcome receive(const test::Child& c) {
     const test::Outcome o = test::run_program(kReceive, c);
     EXPECT_EQ(o.out, "");
     if (o.status == 0) {
-      EXPECT_EQ(o.err, "");
+      EXPECT_TRUE(o.err.empty() || (o.err.starts_with("ptk-receive: delivered without its ") &&
+                                    o.err.ends_with(", which the message names\n") && o.err.find('\n') == o.err.size() - 1))
+          << show(o.err);
     } else {
       EXPECT_TRUE(o.err.starts_with("ptk-receive: ") && o.err.ends_with("\n") &&
                   o.err.find('\n') == o.err.size() - 1)
@@ -110,6 +125,19 @@ class ReceiveFault : public ::testing::Test {
   }
   test::Outcome receive() { return receive(child()); }
   std::vector<std::string> netmail() const { return test::names_in(dir_ / "NETMAIL"); }
+  // The mails THREADS.PTK of the board remembers now, and their ids.
+  std::vector<threads::Delivered> remembered() const {
+    cfg::Config c;
+    std::snprintf(c.data_dir, sizeof c.data_dir, "%s/DATA/", dir_.path.c_str());
+    const dos::Result<std::vector<threads::Delivered>> got = threads::remembered(c, std::time(nullptr));
+    EXPECT_TRUE(got) << got.status().reason();
+    return got ? *got : std::vector<threads::Delivered>{};
+  }
+  std::vector<std::string> remembered_ids() const {
+    std::vector<std::string> ids;
+    for (const threads::Delivered& d : remembered()) ids.push_back(d.message_id);
+    return ids;
+  }
 
   // Kills deliveries of a big mail at random moments, and checks that what
   // they leave is whole messages and temporary files, which the tosser

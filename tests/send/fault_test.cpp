@@ -2,7 +2,9 @@
 // A fault of the board or the machine, made to happen one at a time: the
 // run stops with its message, loses nothing and sends nothing twice, and
 // the next run, the fault gone, does what is left.
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -129,6 +131,36 @@ TEST_F(SendBoard, LeasesGuardThatFailsIsWarnedOf) {
   EXPECT_EQ(test::names_in(dir_ / "NET"), std::vector<std::string>{});
 }
 
+// Its own lines that cannot all be written (a full log) are in its exit
+// status: the mail is sent all the same, but what the run did is not all
+// told.
+TEST_F(SendBoard, Lines_NotAllWrittenIsTold) {
+  outbound(email("A@EXAMPLE.ORG", "T", "Hello\r\n"));
+  test::Child c = child();
+  c.stdout_path = "/dev/full";
+  const test::Outcome o = test::run_program(kSend, c);
+  EXPECT_EQ(o.status, 74) << o.err;
+  EXPECT_EQ(kept().size(), 1u);
+  EXPECT_EQ(test::names_in(dir_ / "NET"), std::vector<std::string>{});
+}
+
+// A notice ptk-send leaves as root belongs to the board, as PTK's files
+// do: the board's own user, whose PTK tosses it, may delete it.
+TEST_F(SendBoard, TellUser_NoticeOfRootIsTheBoards) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only a run as root makes files of another owner";
+  const passwd* nobody = ::getpwnam("nobody");
+  if (nobody == nullptr) GTEST_SKIP() << "there is no user nobody to own the board";
+  ASSERT_EQ(::chown((dir_ / "NETMAIL").c_str(), nobody->pw_uid, nobody->pw_gid), 0);
+  outbound(email("A@EXAMPLE.ORG", "T", "Refused\r\n"));
+  sendmail_status(67);
+  EXPECT_EQ(run().status, 65);
+  ASSERT_EQ(netmail(), std::vector<std::string>{"1.MSG"});
+  struct stat st;
+  ASSERT_EQ(::stat((dir_ / "NETMAIL/1.MSG").c_str(), &st), 0);
+  EXPECT_EQ(st.st_uid, nobody->pw_uid);
+  EXPECT_EQ(st.st_gid, nobody->pw_gid);
+}
+
 // One run under strace, which fails the calls `inject` names on the files
 // of `paths` (each given as the program names it and whole).
 class CallFault : public SendBoard {
@@ -143,6 +175,22 @@ class CallFault : public SendBoard {
   }
   std::string strace_;
 };
+
+// A network directory that cannot be locked at all keeps nothing apart, as
+// PTK holds for its netmail directory: the run sends nothing, says why and
+// fails, and the packets wait.
+TEST_F(CallFault, Run_NetworkDirectoryThatCannotBeLockedSendsNothing) {
+  const std::string file = email("A@EXAMPLE.ORG", "T", "x\r\n");
+  outbound(file);
+  const test::Outcome o = run_failing("NET", "flock:error=ENOLCK");
+  EXPECT_EQ(o.status, 74) << o.err;
+  EXPECT_EQ(o.err, "ptk-send: cannot lock the network directory NET\\: No locks available\n");
+  EXPECT_EQ(o.out, "");
+  EXPECT_TRUE(kept().empty());
+  EXPECT_EQ(test::slurp(net("S32767.NET")), file);
+  EXPECT_EQ(run().status, 0);
+  EXPECT_EQ(kept().size(), 1u);
+}
 
 // The directory's flush failing once the message that tells the user has
 // its name: it is delivered and the packet done, so the user is told once,

@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 
+#include "tests/receive/private_daemon.h"
 #include "tests/send/send_fixture.h"
 
 namespace send_test {
@@ -47,28 +49,43 @@ TEST_F(SendBoard, Run_ManyPacketsSentKeptAndSkipped) {
   encoded_spec.method = 1;
   encoded_spec.text = text;
   const std::string encoded = packet(encoded_spec);
-  PacketSpec listed;  // a node list before the text
-  listed.nodes = {3, 4};
+  PacketSpec listed;  // for a list of nodes, the gateway among them
+  listed.tosys = 0;
+  listed.nodes = {3, 32767};
   listed.text = email_text("B@EXAMPLE.ORG", "T", "Second\r\n");
+  // Packets for other nodes, which the analyser should not have put here:
+  // by tosys, and by a list without the gateway.
+  PacketSpec to_node_5;
+  to_node_5.tosys = 5;
+  to_node_5.text = text;
+  PacketSpec to_others = listed;
+  to_others.nodes = {3, 4};
+  const std::string elsewhere = packet(to_node_5) + packet(to_others);
   outbound(email("A@EXAMPLE.ORG", "T", "First\r\n") + marked(email("A@EXAMPLE.ORG", "T", "Done before\r\n")) + post +
-           other_node + packet(listed) + no_user + gated + encoded + email("C@EXAMPLE.ORG", "T", "Third\r\n", 1));
+           other_node + packet(listed) + no_user + gated + encoded + elsewhere +
+           email("C@EXAMPLE.ORG", "T", "Third\r\n", 1));
   const test::Outcome o = run();
   EXPECT_EQ(o.status, 65) << "what was kept needs a look";
   EXPECT_EQ(bodies(kept()), (std::vector<std::string>{"First\n", "Second\n", "Third\n"}));
-  EXPECT_TRUE(test::same_bytes(test::slurp(net("S32767.KEEP")), post + other_node + no_user + gated + encoded));
+  EXPECT_TRUE(test::same_bytes(test::slurp(net("S32767.KEEP")), post + other_node + no_user + gated + encoded + elsewhere));
   EXPECT_FALSE(test::exists(net("S32767.NET")));
   EXPECT_FALSE(test::exists(net("S32767.SND")));
-  EXPECT_TRUE(netmail().empty()) << "nobody of this board to tell";
+  EXPECT_TRUE(netmail().empty()) << "nobody of this board to tell, and a packet for another node is nobody's to bounce";
   // One line on standard error for each packet kept, and the tally.
-  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 5) << o.err;
-  EXPECT_NE(o.out.find("3 sent, 0 not sent (the users told), 2 of other types kept, 3 not from this board's users kept"),
+  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 7) << o.err;
+  EXPECT_NE(o.err.find("ptk-send: a packet of type 7 from user 2 @1 is for node 5, not the gateway's to send\n"),
+            std::string::npos)
+      << o.err;
+  EXPECT_NE(o.out.find("3 sent, 0 not sent (the users told), 2 of other types kept, 3 not from this board's users kept, "
+                       "2 for other nodes kept"),
             std::string::npos)
       << o.out;
 
   // The next run appends to the kept packets, never over them.
   outbound(post);
   EXPECT_EQ(run().status, 65);
-  EXPECT_TRUE(test::same_bytes(test::slurp(net("S32767.KEEP")), post + other_node + no_user + gated + encoded + post));
+  EXPECT_TRUE(test::same_bytes(test::slurp(net("S32767.KEEP")),
+                               post + other_node + no_user + gated + encoded + elsewhere + post));
 }
 
 TEST_F(SendBoard, Run_CutShortAtEveryByte) {
@@ -114,8 +131,8 @@ TEST_F(SendBoard, Run_CompressedFileKeptWhole) {
 // meanwhile the network software wrote a new S32767.NET.  The next run
 // sends the rest of the work file, then the new file.
 TEST_F(SendBoard, Run_TakesUpTheWorkFileFirst) {
-  test::spit(net("S32767.SND"), marked(email("A@EXAMPLE.ORG", "T", "Sent before the kill\r\n")) +
-                                    email("B@EXAMPLE.ORG", "T", "Left\r\n"));
+  packet_file(net("S32767.SND"), marked(email("A@EXAMPLE.ORG", "T", "Sent before the kill\r\n")) +
+                                     email("B@EXAMPLE.ORG", "T", "Left\r\n"));
   outbound(email("C@EXAMPLE.ORG", "T", "New\r\n"));
   const test::Outcome o = run();
   EXPECT_EQ(o.status, 0) << o.err;
@@ -132,7 +149,7 @@ TEST_F(SendBoard, Run_FileBeingWrittenIsLeft) {
   const test::Outcome o = run();
   ::close(writer);
   EXPECT_EQ(o.status, 0) << o.err;
-  EXPECT_NE(o.out.find("S32767.NET is being written"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("S32767.NET in NET\\ is being written"), std::string::npos) << o.out;
   EXPECT_TRUE(kept().empty());
   EXPECT_EQ(test::slurp(net("S32767.NET")), file);
   EXPECT_EQ(run().status, 0);
@@ -145,30 +162,50 @@ TEST_F(SendBoard, Check_ShowsAndChangesNothing) {
   outbound(file.substr(0, file.size() - 2));
   const test::Outcome o = run({"--check"});
   EXPECT_EQ(o.status, 65);
-  EXPECT_NE(o.out.find("would send the mail of user 2 from night.owl@bbs.example.org to a@example.org"), std::string::npos)
+  // Each directory it looks in, with the node it takes, and each mail's From, To and Date.
+  EXPECT_NE(o.out.find("the mail domain: bbs.example.org; the board's clock in the host's local zone\n"),
+            std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("WWIVNET\\ (WWIVnet, node 7): no S32767.NET\n"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("NET\\ (FILEnet, node 1): S32767.NET, "), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("would send the mail of user 2 to a@example.org: From: Night Owl <night.owl@bbs.example.org>, "
+                       "To: a@example.org, Date: Tue, 24 Dec 2024 00:26:40 +0000\n"),
+            std::string::npos)
       << o.out;
   EXPECT_NE(o.out.find("would keep a packet of type 26 in S32767.KEEP"), std::string::npos) << o.out;
   EXPECT_NE(o.out.find("would not send the mail of user 2 to BAD"), std::string::npos) << o.out;
   EXPECT_NE(o.err.find("would keep " + std::to_string(last.size() - 2) + " bytes of a packet cut short"), std::string::npos) << o.err;
+  EXPECT_TRUE(o.out.ends_with("a run would exit with status 65\n")) << o.out;
   EXPECT_TRUE(kept().empty());
   EXPECT_EQ(test::names_in(dir_ / "NET"), std::vector<std::string>{"S32767.NET"});
   EXPECT_EQ(test::slurp(net("S32767.NET")), file.substr(0, file.size() - 2));
   EXPECT_TRUE(netmail().empty());
 }
 
-// What each answer of the mail server does: 75, and a sendmail that cannot
-// be started, keep the mail and the rest for the next run; any other
-// refusal marks it done and tells its writer, whom PTK then delivers it to.
-TEST_F(SendBoard, Sendmail_StatusDecides) {
+// What each end of the mail server's sendmail does, as Postfix's pipe
+// delivery takes its commands: a status that means "try later" (75, 71),
+// a sendmail killed by a signal or still at work at the time limit, and
+// one that cannot be started keep the mail and the rest for the next run;
+// any other refusal marks it done and tells its writer, whom PTK then
+// delivers it to.
+TEST_F(SendBoard, Sendmail_EndDecides) {
   struct Row {
     const char* what;
-    int status;        // of the stand-in; -1: no such program, -2: not executable
+    std::string does;  // the stand-in's; "missing": no such program, "plain": not executable
     int exit;          // of ptk-send
     bool told;         // the writer has a netmail
+    std::string line;  // on standard error
   };
-  const std::vector<Row> rows = {{"try later", 75, 75, false},  {"no such user", 67, 65, true},
-                                 {"another failure", 1, 65, true}, {"no such program", -1, 75, false},
-                                 {"not executable", -2, 75, false}};
+  const std::vector<Row> rows = {
+      {"try later", "75", 75, false, "sendmail asked to try again later, exit status 75 (4.3.0 try later)"},
+      {"a resource problem", "71", 75, false, "sendmail asked to try again later, exit status 71"},
+      {"killed by SIGKILL", "SIGKILL", 75, false, "sendmail was killed by signal 9 (Killed)"},
+      {"killed by SIGSEGV", "SIGSEGV", 75, false, "sendmail was killed by signal 11 (Segmentation fault)"},
+      {"hangs", "hang", 75, false, "sendmail had not finished after 1 seconds and was stopped"},
+      {"no such user", "67", 65, true, "the mail server refused it (exit status 67)"},
+      {"another failure", "1", 65, true, "the mail server refused it (exit status 1)"},
+      {"no such program", "missing", 75, false, "cannot run "},
+      {"not executable", "plain", 75, false, "cannot run "},
+  };
   const std::string file = email("A@EXAMPLE.ORG", "First", "1\r\n", 3) + email("B@EXAMPLE.ORG", "Second", "2\r\n", 3);
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -177,16 +214,25 @@ TEST_F(SendBoard, Sendmail_StatusDecides) {
       std::filesystem::create_directory(dir_ / d);
     }
     outbound(file);
-    std::vector<std::string> args;
-    if (row.status == -1) args = {"--sendmail", dir_ / "no-such-sendmail"};
-    if (row.status == -2) {
+    std::vector<std::string> args = {"--sendmail-timeout", "1"};
+    if (row.does == "missing") args = {"--sendmail", dir_ / "no-such-sendmail"};
+    if (row.does == "plain") {
       test::spit(dir_ / "plain-file", "#!/bin/sh\nexit 0\n");
       args = {"--sendmail", dir_ / "plain-file"};
     }
-    sendmail_status(row.status >= 0 ? row.status : 0, "5.1.1 <a@example.org>: Recipient address rejected");
+    sendmail_does(row.told ? row.does : row.does == "missing" || row.does == "plain" ? "0" : row.does,
+                  row.told ? "5.1.1 <a@example.org>: Recipient address rejected" : "4.3.0 try later");
     const test::Outcome o = run(args);
     EXPECT_EQ(o.status, row.exit) << o.err;
-    EXPECT_EQ(kept().size(), row.status >= 0 ? (row.told ? 2u : 1u) : 0u);
+    EXPECT_NE(o.err.find(row.line), std::string::npos) << o.err;
+    const bool started = row.does != "missing" && row.does != "plain";
+    EXPECT_EQ(kept().size(), !started ? 0u : row.told ? 2u : 1u);
+    if (row.does == "hang") {
+      // Its child, in its process group, was ended with it.
+      const int child = std::atoi(test::slurp(dir_ / "hung").c_str());
+      EXPECT_GT(child, 0);
+      EXPECT_TRUE(test::wait_until_ended(child, 5000)) << "the stand-in's child " << child << " still ran";
+    }
     if (row.told) {
       EXPECT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "2.MSG"}));
       EXPECT_FALSE(test::exists(net("S32767.SND")));
@@ -194,8 +240,7 @@ TEST_F(SendBoard, Sendmail_StatusDecides) {
       EXPECT_EQ(std::string(msg.data()), "MAILER-DAEMON");
       EXPECT_EQ(std::string(msg.data() + 0x24), "3");
       EXPECT_EQ(std::string(msg.data() + 0x48), "Not sent: First");
-      EXPECT_NE(msg.find("Why: the mail server refused it (exit status " + std::to_string(row.status) + ")\r"),
-                std::string::npos);
+      EXPECT_NE(msg.find("Why: " + row.line + "\r"), std::string::npos);
       EXPECT_NE(msg.find("\rThe mail server said:\r5.1.1 <a@example.org>: Recipient address rejected\r"),
                 std::string::npos);
       EXPECT_EQ(msg.substr(190, 28), std::string("\x01PID: ptk-send, mail server\r"));
@@ -205,13 +250,16 @@ TEST_F(SendBoard, Sendmail_StatusDecides) {
       const std::string dat = test::slurp(dir_ / "DATA/INTERNET.DAT");
       ASSERT_FALSE(dat.empty());
       EXPECT_EQ(dat[0], '\x03');
-      EXPECT_NE(dat.find("Your mail could not be sent."), std::string::npos);
+      // Its first line stands below the record's separator, not on it.
+      EXPECT_NE(dat.find(std::string(78, '-') + "\x03" "0\r\r\nYour mail could not be sent."), std::string::npos)
+          << test::show(dat.substr(0, 200));
       std::filesystem::remove(dir_ / "DATA/INTERNET.DAT");
     } else {
-      // Nothing is marked: the next run, with a working mail server, sends both.
+      // Nothing is marked, nobody told: the next run, with a working mail
+      // server, sends both.
       EXPECT_TRUE(netmail().empty());
       EXPECT_EQ(test::slurp(net("S32767.SND")), file);
-      EXPECT_NE(o.err.find(row.status == 75 ? "try again later" : "cannot run"), std::string::npos) << o.err;
+      EXPECT_NE(o.err.find("the rest wait for the next run"), std::string::npos) << o.err;
       sendmail_status(0);
       EXPECT_EQ(run().status, 0);
       EXPECT_EQ(bodies(kept()).back(), "2\n");

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <random>
 #include <thread>
@@ -19,11 +20,18 @@ namespace {
 
 TEST_F(SendBoard, Kill_RandomKillsLoseAndHalveNothing) {
   constexpr int kPackets = 200;
+  // Written an hour ago: the marks a killed run makes date the file now.
+  const std::int64_t written = std::time(nullptr) - 3600;
   std::string file;
-  for (int n = 0; n < kPackets; ++n)
-    file += email("TO" + std::to_string(n) + "@EXAMPLE.ORG", "Packet " + std::to_string(n),
-                  "Packet " + std::to_string(n) + "\r\n" + std::string(200, 'x') + "\r\nEnd\r\n");
-  outbound(file);
+  for (int n = 0; n < kPackets; ++n) {
+    Email e;
+    e.to = "TO" + std::to_string(n) + "@EXAMPLE.ORG";
+    e.title = "Packet " + std::to_string(n);
+    e.clock = clock_at(written - 60);
+    e.body = "Packet " + std::to_string(n) + "\r\n" + std::string(200, 'x') + "\r\nEnd\r\n";
+    file += email_packet(e);
+  }
+  outbound(file, written);
 
   std::mt19937 random(20261224);
   int kills = 0, runs = 0;

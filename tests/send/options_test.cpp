@@ -87,7 +87,7 @@ TEST_F(SendBoard, Settings_RefusedWithoutWhatTheyNeed) {
     test::spit(dir_ / "PTK.CFG", cfg);
     test::spit(dir_ / "DATA/NETWORKS.DAT", nets);
     test::spit(dir_ / "DATA/USER.LST", users);
-    test::spit(net("S32767.NET"), out);
+    outbound(out);
   }
 }
 
@@ -95,14 +95,14 @@ TEST_F(SendBoard, Settings_RefusedWithoutWhatTheyNeed) {
 // board's node comes from --board-node; --net and --node name others.
 TEST_F(SendBoard, Settings_NetworkDirectoryAndNodes) {
   std::filesystem::remove(dir_ / "DATA/NETWORKS.DAT");
-  test::spit(dir_ / "DATA/S32767.NET", email("A@EXAMPLE.ORG", "T", "Via DATA\r\n"));
+  packet_file(dir_ / "DATA/S32767.NET", email("A@EXAMPLE.ORG", "T", "Via DATA\r\n"));
   EXPECT_EQ(run({"--board-node", "1"}).status, 0);
   board::make_dir(dir_ / "OTHER");
   PacketSpec p;
   p.tosys = 5;
   p.fromsys = 9;
   p.text = email_text("B@EXAMPLE.ORG", "T", "Via OTHER\r\n");
-  test::spit(dir_ / "OTHER/S5.NET", packet(p));
+  packet_file(dir_ / "OTHER/S5.NET", packet(p));
   EXPECT_EQ(run({"--net", "OTHER", "--node", "5", "--board-node", "9"}).status, 0);
   const std::vector<Kept> k = kept();
   ASSERT_EQ(k.size(), 2u);

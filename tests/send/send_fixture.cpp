@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "tests/send/send_fixture.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <sstream>
@@ -14,6 +17,11 @@ std::string text_of(const char* s) { return s != nullptr ? s : ""; }
 
 }  // namespace
 
+void set_written(const std::string& path, std::int64_t written) {
+  const timespec times[2] = {{static_cast<time_t>(written), 0}, {static_cast<time_t>(written), 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;
+}
+
 void SendBoard::SetUp() {
   board::make_dir(dir_ / "NETMAIL");
   board::make_dir(dir_ / "DATA");
@@ -24,26 +32,41 @@ void SendBoard::SetUp() {
   test::spit(dir_ / "DATA/USER.LST",
              board::user_lst({{"SYSOP", "PAT"}, {"NIGHT OWL", "ROBIN"}, {"\x8eRGER", "KIM"}, {"A+B", "LEE"}}, 1024));
   test::spit(dir_ / "DATA/NETWORKS.DAT",
-             network_record(0, "WWIVNET", "WWIVNET\\", 7) + network_record(2, "INTERNET", "NET\\", 1));
+             network_record(0, "WWIVnet", "WWIVNET\\", 7) + network_record(0, "FILEnet", "NET\\", 1));
+  board::make_dir(dir_ / "WWIVNET");
+  // It keeps its arguments, the signals it started with ignored or
+  // blocked, and the mail, then does what the test asked: an exit status,
+  // a signal to itself, or a wait for ever (for a child it started).
   const std::string script = "#!/bin/sh\n"
                              "f=" + dir_.path + "/outbox/$(date +%s%N).$$\n"
                              "printf '%s\\n' \"$@\" > \"$f.args\"\n"
+                             // Read by the shell itself: a child's look would catch the
+                             // shell in the moment it blocks every signal to wait for it.
+                             "while IFS= read -r l; do case \"$l\" in SigIgn:*|SigBlk:*) printf '%s\\n' \"$l\" ;; esac;"
+                             " done < /proc/$$/status > \"$f.signals\"\n"
                              "cat > \"$f.tmp\" && mv \"$f.tmp\" \"$f.mail\"\n"
                              "status=$(cat " + dir_.path + "/status 2>/dev/null || echo 0)\n"
+                             "case \"$status\" in\n"
+                             "  SIG*) kill -\"${status#SIG}\" $$ ;;\n"
+                             "  hang) sleep 600 & echo $! > " + dir_.path + "/hung; wait; exit 0 ;;\n"
+                             "esac\n"
                              "[ \"$status\" = 0 ] || cat " + dir_.path + "/words >&2\n"
                              "exit \"$status\"\n";
   test::spit(sendmail(), script);
   std::filesystem::permissions(sendmail(), std::filesystem::perms::owner_all);
 }
 
-void SendBoard::sendmail_status(int status, const std::string& words) {
-  test::spit(dir_ / "status", std::to_string(status) + "\n");
+void SendBoard::sendmail_status(int status, const std::string& words) { sendmail_does(std::to_string(status), words); }
+
+void SendBoard::sendmail_does(const std::string& what, const std::string& words) {
+  test::spit(dir_ / "status", what + "\n");
   test::spit(dir_ / "words", words + "\n");
 }
 
 test::Child SendBoard::child(std::vector<std::string> args) const {
   test::Child c{dir_.path};
   c.args = {"--domain", kDomain, "--sendmail", sendmail()};
+  c.env.push_back("TZ=UTC");
   c.args.insert(c.args.end(), args.begin(), args.end());
   return c;
 }
@@ -56,6 +79,8 @@ std::vector<Kept> SendBoard::kept() const {
     k.bytes = test::slurp(dir_ / ("outbox/" + name));
     std::istringstream args(test::slurp(dir_ / ("outbox/" + name.substr(0, name.size() - 5) + ".args")));
     for (std::string a; std::getline(args, a);) k.args.push_back(a);
+    const std::string signals = dir_ / ("outbox/" + name.substr(0, name.size() - 5) + ".signals");
+    if (test::exists(signals)) k.signals = test::slurp(signals);
     all.push_back(std::move(k));
   }
   return all;

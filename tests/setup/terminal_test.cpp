@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -261,6 +262,78 @@ TEST_F(Terminal, Setup_RedirectedAtATerminalKeepsTheNoticeOnTheScreen) {
   EXPECT_EQ(log.find('\x1b'), std::string::npos);
   EXPECT_EQ(log.find(kNotice), std::string::npos);
   EXPECT_EQ(read_file("PTK.CFG"), "n1/\r\n" + kDefaultCfg.substr(16));
+}
+
+// The screen of a block of the manual page that follows `after`: its
+// lines between .EX and .EE, the page's escapes taken as man shows them.
+std::vector<std::string> page_screen(const std::string& page, const std::string& after) {
+  const std::size_t at = page.find(after);
+  const std::size_t ex = page.find("\n.EX\n", at);
+  const std::size_t ee = page.find("\n.EE\n", ex + 1);
+  if (at == std::string::npos || ex == std::string::npos || ee == std::string::npos) {
+    ADD_FAILURE() << "man/ptk-setup.1 has no screen after \"" << after << "\"";
+    return {};
+  }
+  std::vector<std::string> rows;
+  std::istringstream lines(page.substr(ex + 5, ee - ex - 4));
+  for (std::string line; std::getline(lines, line);) {
+    std::string shown;
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      if (line[i] == '\\' && i + 1 < line.size()) {
+        const char e = line[++i];
+        if (e == 'e') shown += '\\';
+        else if (e == '-') shown += '-';
+        else if (e != '%') shown += std::string("\\") + e;
+      } else {
+        shown += line[i];
+      }
+    }
+    rows.push_back(shown);
+  }
+  return rows;
+}
+
+// The screens man ptk-setup shows for a first run are the screens a
+// terminal shows: on the program's own terminal, and run without one
+// (setsid here), where the cursor is never placed and each answer follows
+// the value shown.
+TEST_F(Terminal, Setup_TheManualPagesScreensAreTheTerminals) {
+  const std::string page = test::slurp(std::string(PTK_SOURCE_DIR) + "/man/ptk-setup.1");
+  const std::string answers[6] = {"D:\\FD\\NETMAIL\\", "", "Starlight BBS", "", "250", ""};
+  struct Case {
+    const char* what;
+    std::string program, redirect, after;
+  } cases[] = {
+      {"on its own terminal", test::kSetup, "", "An 80x25 terminal after a run with no"},
+      {"without a terminal of its own", "/usr/bin/setsid", std::string("-w ") + test::kSetup,
+       "The same run then leaves:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::remove(path("PTK.CFG").c_str());
+    std::remove(path("go").c_str());
+    std::remove(path("status").c_str());
+    TmuxPane pane(dir_.path, c.program, c.redirect);
+    pane.go();
+    for (int k = 0; k < 6; ++k) {
+      // Its heading shown, and the form in its read.
+      ASSERT_TRUE(TmuxPane::wait_for(
+          [&] {
+            const std::vector<std::string> rows = pane.rows();
+            return std::find(rows.begin(), rows.end(), kHeadings[k]) != rows.end() &&
+                   pane.tty_settings().c_cc[VSUSP] == _POSIX_VDISABLE;
+          },
+          8000))
+          << "field " << k;
+      if (!answers[k].empty()) pane.type(answers[k]);
+      pane.key("Enter");
+    }
+    ASSERT_EQ(pane.wait_for_exit(), 0);
+    std::vector<std::string> expected = page_screen(page, c.after);
+    ASSERT_FALSE(expected.empty());
+    expected.resize(25);
+    EXPECT_EQ(pane.rows(), expected);
+  }
 }
 
 }  // namespace

@@ -42,4 +42,30 @@ TEST(WinNames, PtkviewDirectory_OneSeparatorBeforeInternetDat) {
   }
 }
 
+// A board with no INTERNET.DAT yet has had no mail delivered: said on
+// standard output with status 0, the name in any case, by the directory or
+// the file.  A missing file of another name, or in a directory that is not
+// there, is still a failure.
+TEST(WinNames, PtkviewNoInternetDatYet_SaidWithStatusZero) {
+  test::TempDir dir;
+  board::make_dir(dir / "DATA");
+  const std::string data = dir.path + "\\DATA";
+  struct Case {
+    std::string arg;
+    unsigned long status;
+    std::string out;  // all of standard output
+  };
+  for (const Case& c : {Case{data, 0, data + "\\INTERNET.DAT: not there yet, so no mail has been delivered.\r\n"},
+                        Case{data + "\\internet.dat", 0,
+                             data + "\\internet.dat: not there yet, so no mail has been delivered.\r\n"},
+                        Case{data + "\\OTHER.DAT", 1, ""},
+                        Case{dir.path + "\\NODATA\\INTERNET.DAT", 1, ""},
+                        Case{dir.path + "\\NODATA", 1, ""}}) {
+    SCOPED_TRACE(c.arg);
+    const wintest::Ran ran = wintest::run(test::kPtkview, {{}, {c.arg}, {}, {}});
+    EXPECT_EQ(ran.status, c.status) << test::show(ran.out);
+    EXPECT_EQ(ran.out, c.out) << test::show(ran.out);
+  }
+}
+
 }  // namespace
