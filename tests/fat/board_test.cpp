@@ -2,11 +2,12 @@
 // A whole board on a FAT disk, as a DOS machine's disk, a memory card or a
 // share holds it: every program run on it as a sysop runs them.  ptk-setup
 // writes PTK.CFG and writes it again, ptk-receive delivers mails (to two
-// users at once, and several deliveries at once), PTK tosses them, ptk-send
-// hands a packet file to the mail server and tells a user by netmail of a
-// mail it could not send, PTK tosses that too, and ptkview lists every
-// record.  The disk has no hard links, no RENAME_NOREPLACE, no owners and
-// no permission bits.
+// users at once, and several deliveries at once) and remembers them in
+// THREADS.PTK, PTK tosses them, ptk-send hands a packet file to the mail
+// server, an answer threaded with the mail it answers, and tells a user by
+// netmail of a mail it could not send, PTK tosses that too, and ptkview
+// lists every record.  The disk has no hard links, no RENAME_NOREPLACE, no
+// owners and no permission bits.
 #include <filesystem>
 #include <set>
 #include <string>
@@ -32,9 +33,12 @@ const std::string kSend = PTK_SEND_BINARY;
 const std::string kAnswers = "C:\\FD\\NETMAIL\\\nC:\\WWIV\\DATA\\\nFAT Board\n300\n500\n1024\n";
 const std::string kCfg = board::cfg("C:\\FD\\NETMAIL\\", "C:\\WWIV\\DATA\\", "300", "FAT Board", "1024", "500");
 
-std::string mail_to(const std::string& to, const std::string& last) {
-  return "From: Pat Example <pat@example.org>\nTo: " + to +
-         "\nDate: Tue, 04 Mar 2025 10:20:30 +0000\nSubject: Hello\n\nA line of the mail.\n" + last + "\n";
+// A mail of Pat's; with an `id`, the Message-ID <`id`@example.org>, which
+// its delivery remembers in THREADS.PTK on the disk.
+std::string mail_to(const std::string& to, const std::string& last, const std::string& id = {}) {
+  return "From: Pat Example <pat@example.org>\nTo: " + to + "\nDate: Tue, 04 Mar 2025 10:20:30 +0000\n" +
+         (id.empty() ? "" : "Message-ID: <" + id + "@example.org>\n") + "Subject: Hello\n\nA line of the mail.\n" +
+         last + "\n";
 }
 
 // Whether `bytes` is a whole message for WWIV user `user` whose text ends
@@ -96,11 +100,17 @@ TEST_F(FatBoard, EveryProgramOnABoardOnAFatDisk) {
   EXPECT_EQ(test::slurp(disk_ / "WWIV/PTK.CFG"), kCfg);
   EXPECT_EQ(test::names_in(disk_ / "WWIV"), (std::vector<std::string>{"DATA", "NET", "PTK.CFG"}));
 
-  // One mail to two users, then eight deliveries at once: each message
-  // whole, under a number of its own.
-  test::spit(host_ / "mail", mail_to("sysop@bbs.example, dark.star@bbs.example", "FOR TWO"));
+  // One mail to two users, remembered for its answers, then eight
+  // deliveries at once: each message whole, under a number of its own.
+  // (Those eight have no Message-ID, so none of them writes THREADS.PTK:
+  // fusefat gives processes that take turns at one file, under a lock,
+  // stale sizes and bytes, and the deliveries then warn, rightly, that the
+  // file cannot keep their mails.)
+  test::spit(host_ / "mail", mail_to("sysop@bbs.example, dark.star@bbs.example", "FOR TWO", "for-two"));
   o = test::run_program(kReceive, in_board({"sysop@bbs.example", "dark.star@bbs.example"}, host_ / "mail"));
   ASSERT_EQ(o.status, 0) << o.err;
+  EXPECT_EQ(o.err, "");  // nor a warning that THREADS.PTK could not keep it
+  EXPECT_TRUE(test::exists(disk_ / "WWIV/DATA/THREADS.PTK"));
   EXPECT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "2.MSG"}));
   EXPECT_TRUE(whole_message(test::slurp(disk_ / "FD/NETMAIL/1.MSG"), "1", "FOR TWO"));
   EXPECT_TRUE(whole_message(test::slurp(disk_ / "FD/NETMAIL/2.MSG"), "2", "FOR TWO"));
@@ -131,15 +141,17 @@ TEST_F(FatBoard, EveryProgramOnABoardOnAFatDisk) {
   EXPECT_EQ(o.status, 0) << test::show(o.out);
   EXPECT_EQ(netmail(), std::vector<std::string>{});
 
-  // ptk-send hands one mail over and tells its writer of the one it cannot
-  // send, by a netmail message that PTK then delivers to him.
+  // ptk-send hands one mail over, the sysop's answer to Pat, threaded with
+  // the mail it answers by THREADS.PTK, and tells its writer of the one it
+  // cannot send, by a netmail message that PTK then delivers to him.
   test::spit(disk_ / "WWIV/DATA/NETWORKS.DAT", send_test::network_record(2, "INTERNET", "C:\\WWIV\\NET\\", 1));
-  test::spit(disk_ / "WWIV/NET/S32767.NET", send_test::email("FRIEND@EXAMPLE.ORG", "Out", "Sent from a FAT disk\r\n") +
+  test::spit(disk_ / "WWIV/NET/S32767.NET", send_test::email("PAT@EXAMPLE.ORG", "RE: Hello", "Sent from a FAT disk\r\n", 1) +
                                                 send_test::email("NO ADDRESS AT ALL", "Lost", "Never sent\r\n", 3));
   o = test::run_program(kSend, in_board({"--domain", "bbs.example", "--sendmail", host_ / "sendmail"}));
   EXPECT_EQ(o.status, 65) << o.err;  // the mail told to its writer needs a look
   ASSERT_EQ(kept().size(), 1u);
   EXPECT_NE(kept()[0].find("Sent from a FAT disk"), std::string::npos);
+  EXPECT_NE(kept()[0].find("In-Reply-To: <for-two@example.org>"), std::string::npos) << kept()[0];
   EXPECT_EQ(test::names_in(disk_ / "WWIV/NET"), std::vector<std::string>{});
   ASSERT_EQ(netmail(), std::vector<std::string>{"1.MSG"});
   EXPECT_TRUE(whole_message(test::slurp(disk_ / "FD/NETMAIL/1.MSG"), "3", "NO ADDRESS AT ALL"));
