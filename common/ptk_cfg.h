@@ -60,7 +60,8 @@ void cut_line_end(char* text);
 // Replaces PTK.CFG with the six values, each cut at its first LF (in place)
 // and written with CR LF, by dos::replace_file: either the old file or the
 // whole new one is on disk, under the name it has (ptk.cfg on a dosemu
-// board).  On failure the old file is intact.
+// board).  On failure the old file is intact, but for a directory that
+// could not be flushed after the new file took its place.
 dos::Status write_cfg(char* const values[kLines]);
 
 }  // namespace cfg

@@ -227,7 +227,8 @@ Status truncate_host(const std::string& host, std::uint64_t length);
 // its chain of links (each taken relative to its own directory) is the one
 // replaced, with the new file beside that one, or made when it is missing.
 // On failure the old file is as it was, and no new file is left; the
-// Status names the step that failed.
+// Status names the step that failed.  The one exception is the last step,
+// the flush of the directory: its failure comes with the new file in place.
 Status replace_file(const char* dos_path, std::string_view bytes);
 
 }  // namespace dos

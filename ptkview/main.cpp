@@ -12,11 +12,11 @@
 #include <system_error>
 
 #include "common/command_line.h"
+#include "platform/charset.h"
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "platform/dos_stdout.h"
 #include "platform/text_mode.h"
-#include "ptkview/cp437.h"
 #include "ptkview/listing.h"
 #include "ptkview/record_reader.h"
 
@@ -151,7 +151,8 @@ int main(int argc, char** argv) {
     colour = dos::out_shows_colours() && (no_colour == nullptr || *no_colour == '\0');
   }
 
-  if (const dos::Status s = view::load_cp437(); !s) {
+  // Each record's text goes through the platform's code page 437 table.
+  if (const dos::Status& s = dos::cp437_utf8().status(); !s) {
     std::fprintf(stderr, "ptkview: cannot put code page 437 into UTF-8: %s\n", s.reason().c_str());
     return kFailed;
   }

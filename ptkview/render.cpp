@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "ptkview/render.h"
 
-#include "ptkview/cp437.h"
+#include "platform/charset.h"
 
 namespace view {
 namespace {
@@ -20,6 +20,7 @@ bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
 }  // namespace
 
 void render_text(std::string& out, const std::string& text, bool colour) {
+  const dos::Cp437Utf8& cp437 = dos::cp437_utf8();
   int current = 0;  // the WWIV colour in force
   bool line_open = false;
   auto line_break = [&] {
@@ -53,7 +54,7 @@ void render_text(std::string& out, const std::string& text, bool colour) {
       out += static_cast<char>(c == 0x7F ? '?' : c + 0x40);
       line_open = true;
     } else {
-      append_cp437(out, c);
+      cp437.append(out, c);
       line_open = true;
     }
   }

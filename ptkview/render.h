@@ -14,7 +14,8 @@ namespace view {
 // - a tab stays; any other control byte (an 0x03 without a digit, ESC, BEL
 //   ...) is shown in caret notation (^C, ^[, ^G), so that nothing in a
 //   record can steer the terminal;
-// - bytes from 0x80 up are code page 437, written as UTF-8.
+// - bytes from 0x80 up are code page 437, written as UTF-8 by the
+//   platform's table (dos::cp437_utf8()).
 // With `colour`, the text ends in the terminal's normal colour.  The result
 // ends with a line break whenever it holds any text.
 void render_text(std::string& out, const std::string& text, bool colour);

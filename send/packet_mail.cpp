@@ -7,19 +7,6 @@
 #include "send/user_name.h"
 
 namespace send {
-namespace {
-
-std::string utf8(std::string_view cp437) {
-  dos::Result<std::string> u = dos::cp437_to_utf8(cp437);
-  if (u) return *u;
-  // A host without the table: the ASCII is kept, the rest marked.
-  std::string ascii(cp437);
-  for (char& c : ascii)
-    if (static_cast<unsigned char>(c) >= 128) c = '?';
-  return ascii;
-}
-
-}  // namespace
 
 PacketMail packet_mail(const Packet& p, std::string_view packet, const Sender& from, const Board& board,
                        std::int64_t file_time, const std::vector<threads::Delivered>& remembered) {
@@ -29,10 +16,12 @@ PacketMail packet_mail(const Packet& p, std::string_view packet, const Sender& f
   if (!to) return pm;
   pm.addressed = true;
   Outgoing& m = pm.mail;
-  m.from_name = utf8(display_name(pm.text.sender_line, from.name, p.header.fromuser));
+  // On a host without the table the ASCII is kept and the rest marked.
+  const dos::Cp437Utf8& utf8 = dos::cp437_utf8();
+  m.from_name = utf8.text(display_name(pm.text.sender_line, from.name, p.header.fromuser));
   m.from_address = from.address;
   m.to = *to;
-  m.subject = utf8(pm.text.title);
+  m.subject = utf8.text(pm.text.title);
   const MailTime when = mail_time(pm.text.date_line, p.header.daten, file_time, board.zone);
   m.date = static_cast<std::time_t>(when.when);
   m.date_offset = when.offset;
@@ -40,7 +29,7 @@ PacketMail packet_mail(const Packet& p, std::string_view packet, const Sender& f
   m.message_id = message_id(board.domain, board.node, board.gateway, p.offset, packet);
   m.references = pm.text.references;
   if (m.references.find('<') == std::string::npos) m.references = thread_of(remembered, p.header.fromuser, m.to, pm.text.title);
-  m.body = utf8(pm.text.body);
+  m.body = utf8.text(pm.text.body);
   pm.bytes = write_mail(m);
   return pm;
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "platform/charset.h"
+#include "platform/charset_host.h"
 
 #include <iconv.h>
 
@@ -77,12 +78,24 @@ Result<std::string> to_cp437(std::string_view text, const char* charset) {
   return out;
 }
 
-Result<std::string> cp437_to_utf8(std::string_view text) {
+namespace detail {
+
+Status cp437_high_half(std::array<std::string, 128>& high) {
   const Converter to_utf8("UTF-8", "CP437");
-  if (!to_utf8.ok()) return Status(errno, "iconv_open");
-  std::string out;
-  convert(to_utf8.get(), text, 1, "?", out);
-  return out;
+  if (!to_utf8.ok()) return Status(errno, "iconv from CP437");
+  for (unsigned b = 0x80; b <= 0xFF; ++b) {
+    char in = static_cast<char>(b);
+    char utf8[8];
+    char* from = &in;
+    char* to = utf8;
+    std::size_t in_left = 1, out_left = sizeof utf8;
+    if (::iconv(to_utf8.get(), &from, &in_left, &to, &out_left) == static_cast<std::size_t>(-1))
+      return Status(errno, "iconv from CP437");
+    high[b - 0x80].assign(utf8, sizeof utf8 - out_left);
+  }
+  return {};
 }
+
+}  // namespace detail
 
 }  // namespace dos

@@ -11,9 +11,9 @@ int tty_fd = -1;
 }  // namespace
 
 bool console_open() {
-  Result<int> fd = posix::open_file("/dev/tty", O_WRONLY | O_NOCTTY);
+  Result<posix::Descriptor> fd = posix::open_file("/dev/tty", O_WRONLY | O_NOCTTY);
   if (!fd) return false;
-  tty_fd = *fd;
+  tty_fd = fd->release();  // the terminal's, for the whole run
   return true;
 }
 

@@ -28,7 +28,7 @@ extern "C" void note_lease_break(int) { lease_breaks = lease_breaks + 1; }
 // Opens `dos_path` with `flags`; when the exact name is absent, the same name
 // in another case.  `host` receives the path that was opened, or the path
 // as written when there was none (empty when the path names no host file).
-Result<int> open_existing(const char* dos_path, int flags, std::string& host) {
+Result<posix::Descriptor> open_existing(const char* dos_path, int flags, std::string& host) {
   Result<std::string> path = host_path(dos_path);
   if (!path) return path.status();
   host = std::move(*path);
@@ -120,15 +120,15 @@ Status File::close() {
 
 Result<File> open_read(const char* dos_path, Mode mode) {
   std::string host;
-  Result<int> fd = open_existing(dos_path, O_RDONLY, host);
+  Result<posix::Descriptor> fd = open_existing(dos_path, O_RDONLY, host);
   if (!fd) return fd.status();
-  return File(*fd, std::move(host), mode, true);
+  return File(fd->release(), std::move(host), mode, true);
 }
 
 Result<File> open_host(const std::string& host, Mode mode) {
-  Result<int> fd = posix::open_file(host.c_str(), O_RDONLY);
+  Result<posix::Descriptor> fd = posix::open_file(host.c_str(), O_RDONLY);
   if (!fd) return fd.status();
-  return File(*fd, host, mode, true);
+  return File(fd->release(), host, mode, true);
 }
 
 Result<File> standard_input() {
@@ -143,19 +143,12 @@ constexpr char kNotRegular[] = "not a regular file";
 
 Result<File> open_regular(const char* dos_path, Mode mode) {
   std::string host;
-  Result<int> fd = open_existing(dos_path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, host);
+  Result<posix::Descriptor> fd = open_existing(dos_path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK, host);
   if (!fd) return fd.status().code() == ELOOP ? Status(ELOOP, kNotRegular) : fd.status();
   struct stat st;
-  if (::fstat(*fd, &st) != 0) {
-    const Status failure = last_error();
-    ::close(*fd);
-    return failure;
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(*fd);
-    return Status(S_ISDIR(st.st_mode) ? EISDIR : ENODEV, kNotRegular);
-  }
-  return File(*fd, std::move(host), mode, true);
+  if (::fstat(fd->get(), &st) != 0) return last_error();
+  if (!S_ISREG(st.st_mode)) return Status(S_ISDIR(st.st_mode) ? EISDIR : ENODEV, kNotRegular);
+  return File(fd->release(), std::move(host), mode, true);
 }
 
 bool not_regular(const Status& why) { return why.step() == kNotRegular; }
@@ -165,7 +158,7 @@ Result<File> open_append(const char* dos_path) {
   // Read access too, so the end of the file can be looked at before writing;
   // a file we may write but not read is still appended to.
   bool readable = true;
-  Result<int> fd = open_existing(dos_path, O_RDWR | O_APPEND, host);
+  Result<posix::Descriptor> fd = open_existing(dos_path, O_RDWR | O_APPEND, host);
   if (!fd && fd.status().code() == EACCES) {
     fd = open_existing(dos_path, O_WRONLY | O_APPEND, host);
     readable = false;
@@ -176,7 +169,7 @@ Result<File> open_append(const char* dos_path) {
     readable = true;
   }
   if (!fd) return fd.status();
-  return File(*fd, std::move(host), Mode::binary, readable);
+  return File(fd->release(), std::move(host), Mode::binary, readable);
 }
 
 Status may_append(const char* dos_path) {

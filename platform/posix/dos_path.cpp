@@ -4,15 +4,10 @@
 // The scan of a netmail directory tries tens of thousands of message numbers
 // of which most are absent, so both steps are remembered for the run:
 //   - each directory is listed once, into a table keyed by the lower-cased
-//     name, which our own creations and deletions keep current (listing it
-//     anew for every case-blind lookup made the scan of 32,766 numbers take
-//     0.175 s instead of 0.042 s);
+//     name, which our own creations and deletions keep current;
 //   - the directories on the way of each DOS directory text are resolved
-//     once (resolving them for every path cost the scan 35 to 65 per cent
-//     more, and a delivery, which goes between two directories, 10 per cent
-//     more CPU time).
-// Keeping the last directory and the last listing at hand besides, and the
-// lower-cased key between lookups, measured within noise, so they went.
+//     once.
+// What each saves is in docs/performance.md.
 #include "platform/dos_path.h"
 
 #include "platform/drives_host.h"

@@ -52,13 +52,13 @@ Result<File> open_update(const char* dos_path) {
   Result<std::string> path = host_path(dos_path);
   if (!path) return path.status();
   std::string host = std::move(*path);
-  Result<int> fd =
+  Result<posix::Descriptor> fd =
       exact_then_case_blind(host, [](const std::string& name) { return posix::open_file(name.c_str(), O_RDWR); });
   if (!fd && fd.status().code() == ENOENT && !host.empty()) {
     fd = posix::create_in_board(host, O_RDWR);
   }
   if (!fd) return fd.status();
-  return File(*fd, std::move(host), Mode::binary, true);
+  return File(fd->release(), std::move(host), Mode::binary, true);
 }
 
 }  // namespace dos

@@ -18,10 +18,8 @@ namespace {
 struct sigaction previous_bus;
 bool handler_installed = false;
 
-// What a lookup reads of USER.LST below this is read in 64 KB blocks: the
-// benchmark has blocks a quarter to a third cheaper with 1,000 and 4,000
-// users of 1024 bytes (1 and 4 MB), and the mapping cheaper from 16,000
-// (16 MB) up.
+// What a lookup reads of USER.LST below this is read in 64 KB blocks, which
+// cost less than a mapping there (docs/performance.md has the figures).
 constexpr std::uint64_t kMapFrom = 8u << 20;
 bool map_small = false;  // Mapping::always: every regular file is mapped
 

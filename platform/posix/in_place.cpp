@@ -2,7 +2,6 @@
 #include "platform/posix/in_place.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,38 +12,24 @@
 namespace dos {
 namespace {
 
-Status flush_directory_of(const std::string& host) {
-  Result<int> d = posix::open_file(host_directory(host).c_str(), O_RDONLY | O_DIRECTORY);
-  if (!d) return Status(d.status().code(), "cannot open the directory to flush it");
-  const Status flushed = posix::retry([&] { return ::fsync(*d); }) == 0 ? Status() : last_error("cannot flush the directory");
-  const Status closed = posix::close_fd(*d);
-  return flushed ? closed : flushed;
-}
-
 // Opens `host` with `flags`, hands the descriptor to `change`, flushes and
 // closes it.
 template <class Change>
 Status changed(const std::string& host, int flags, Change change, const char* step) {
-  Result<int> fd = posix::open_file(host.c_str(), flags, 0666);
+  Result<posix::Descriptor> fd = posix::open_file(host.c_str(), flags, 0666);
   if (!fd) return Status(fd.status().code(), step);
-  Status s = change(*fd);
-  if (s && posix::retry([&] { return ::fsync(*fd); }) != 0) s = last_error("cannot flush the file to disk");
-  const Status closed = posix::close_fd(*fd);
-  return s ? closed : s;
+  if (const Status s = change(fd->get()); !s) return s;
+  if (posix::retry([&] { return ::fsync(fd->get()); }) != 0) return last_error("cannot flush the file to disk");
+  return fd->close();
 }
 
 }  // namespace
 
 Status rename_no_replace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
-    if (errno != EINVAL && errno != ENOSYS) return last_error("cannot rename the file");
-    // A file system without the flag: a link, which refuses a taken name, then the old name goes.
-    if (::link(from.c_str(), to.c_str()) != 0) return last_error("cannot rename the file");
-    if (::unlink(from.c_str()) != 0) return last_error("cannot remove the old name");
-  }
+  if (const Status s = posix::rename_no_replace(from, to); !s) return s;
   note_removed(from);
   note_created(to);
-  return flush_directory_of(to);
+  return posix::flush_directory(host_directory(to));
 }
 
 Status write_at(const std::string& host, std::uint64_t offset, std::string_view bytes) {

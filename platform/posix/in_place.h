@@ -12,8 +12,11 @@
 namespace dos {
 
 // Gives the file `from` the name `to` in the same file system, unless a
-// file of that name is there (EEXIST): nothing is ever replaced.  The
-// directory is flushed afterwards.
+// file of that name is there (EEXIST): nothing is ever replaced.  By
+// posix::rename_no_replace, in the first way the file system has; in the
+// last, `to` is made empty first and `from` renamed onto it, and a kill
+// between the two leaves that empty file.  The directory is flushed
+// afterwards.
 Status rename_no_replace(const std::string& from, const std::string& to);
 
 // Writes `bytes` over the file's own at `offset` and waits until they are

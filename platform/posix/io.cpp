@@ -2,6 +2,7 @@
 #include "platform/posix/io.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,10 +22,19 @@ std::string Status::host_words(unsigned long host_code) { return std::strerror(s
 
 namespace posix {
 
-Result<int> open_file(const char* path, int flags, mode_t mode) {
+Status Descriptor::close() {
+  const int fd = release();
+  return fd < 0 ? Status() : close_fd(fd);
+}
+
+void Descriptor::drop() {
+  if (fd_ >= 0) (void)close_fd(release());
+}
+
+Result<Descriptor> open_file(const char* path, int flags, mode_t mode) {
   const int fd = retry([&] { return ::open(path, flags | O_CLOEXEC, mode); });
   if (fd < 0) return last_error();
-  return fd;
+  return Descriptor(fd);
 }
 
 Status write_whole(int fd, const void* data, std::size_t size, const char* step) {
@@ -76,6 +86,44 @@ Status close_fd(int fd) {
   return {};
 }
 
+namespace {
+constexpr char kRenaming[] = "cannot rename the file";
+constexpr char kOldName[] = "cannot remove the old name";
+}  // namespace
+
+Status rename_no_replace(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno != EINVAL && errno != ENOSYS) return last_error(kRenaming);
+  // A file system without the flag: a link, which refuses a taken name,
+  // then the old name goes.
+  if (::link(from.c_str(), to.c_str()) == 0) {
+    if (::unlink(from.c_str()) != 0) return last_error(kOldName);
+    return {};
+  }
+  if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS) return last_error(kRenaming);
+  // Nor links (a FAT disk, a share, WSL's view of Windows' drives): the name
+  // is taken by making it, empty, which fails wherever it is there already,
+  // and the file is then renamed over that empty file, which is ours.  A
+  // reader finds the empty file or the whole one under the name, never a
+  // part of it.
+  Result<Descriptor> taken = open_file(to.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+  if (!taken) return Status(taken.status().code(), kRenaming);
+  Status s = taken->close();
+  if (s && ::rename(from.c_str(), to.c_str()) != 0) s = last_error(kRenaming);
+  if (s) return {};
+  ::unlink(to.c_str());
+  return Status(s.code(), kRenaming);
+}
+
+bool old_name_left(const Status& why) { return why.step() == kOldName; }
+
+Status flush_directory(const std::string& dir) {
+  Result<Descriptor> d = open_file(dir.c_str(), O_RDONLY | O_DIRECTORY);
+  if (!d) return Status(d.status().code(), "cannot open the directory to flush it");
+  if (retry([&] { return ::fsync(d->get()); }) != 0) return last_error("cannot flush the directory");
+  return d->close();
+}
+
 Status give_to_directory_owner(int fd, const std::string& host) {
   if (::geteuid() != 0) return {};
   struct stat dir;
@@ -89,13 +137,13 @@ Status give_to_directory_owner(int fd, const std::string& host) {
   return {};
 }
 
-Result<int> create_in_board(const std::string& host, int flags) {
-  Result<int> fd = open_file(host.c_str(), flags | O_CREAT | O_EXCL, 0666);
+Result<Descriptor> create_in_board(const std::string& host, int flags) {
+  Result<Descriptor> fd = open_file(host.c_str(), flags | O_CREAT | O_EXCL, 0666);
   if (!fd && fd.status().code() == EEXIST) return open_file(host.c_str(), flags, 0);
   if (!fd) return fd;
   note_created(host);
-  if (const Status owned = give_to_directory_owner(*fd, host); !owned) {
-    ::close(*fd);
+  if (const Status owned = give_to_directory_owner(fd->get(), host); !owned) {
+    *fd = Descriptor();
     (void)remove_host(host);
     return owned;
   }

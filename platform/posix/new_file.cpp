@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <stdio.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -14,36 +13,22 @@
 #include "platform/posix/io.h"
 
 namespace dos {
-namespace {
-
-// Flushes a directory's entries to disk.
-Status flush_directory(const std::string& dir) {
-  Result<int> d = posix::open_file(dir.c_str(), O_RDONLY | O_DIRECTORY);
-  if (!d) return Status(d.status().code(), "cannot open the directory to flush it");
-  const int r = posix::retry([&] { return ::fsync(*d); });
-  const Status flushed = r == 0 ? Status() : last_error("cannot flush the directory");
-  const Status closed = posix::close_fd(*d);
-  return flushed ? closed : flushed;
-}
-
-}  // namespace
 
 NewFile::NewFile(NewFile&& other) noexcept
-    : fd_(other.fd_), temp_(std::move(other.temp_)), dir_(std::move(other.dir_)), renamed_(other.renamed_) {
-  other.fd_ = -1;
+    : fd_(std::move(other.fd_)), temp_(std::move(other.temp_)), dir_(std::move(other.dir_)), renamed_(other.renamed_) {
   other.temp_.clear();
 }
 
 NewFile::~NewFile() {
-  if (fd_ >= 0) (void)posix::close_fd(fd_);
+  fd_ = posix::Descriptor();
   if (!temp_.empty() && !renamed_) ::unlink(temp_.c_str());
 }
 
 Status NewFile::write_and_flush(std::string_view bytes) {
-  if (const Status s = posix::write_whole(fd_, bytes.data(), bytes.size(), "cannot write the new file"); !s) return s;
-  if (posix::retry([&] { return ::fsync(fd_); }) != 0) return last_error("cannot flush the new file to disk");
-  const Status closed = posix::close_fd(fd_);
-  fd_ = -1;
+  if (const Status s = posix::write_whole(fd_.get(), bytes.data(), bytes.size(), "cannot write the new file"); !s)
+    return s;
+  if (posix::retry([&] { return ::fsync(fd_.get()); }) != 0) return last_error("cannot flush the new file to disk");
+  const Status closed = fd_.close();
   return closed ? closed : Status(closed.code(), "cannot close the new file");
 }
 
@@ -51,22 +36,13 @@ Status NewFile::name_as(const char* dos_path) {
   Result<std::string> target = host_path(dos_path);
   if (!target) return target.status();
   // The listing sees a name taken in another case of its letters, which a
-  // link on a case-sensitive file system would not.
+  // rename on a case-sensitive file system would not.
   if (case_match(*target)) return Status(EEXIST);
-  if (::link(temp_.c_str(), target->c_str()) == 0) {
-    note_created(*target);
-    return {};
-  }
-  const Status linked = last_error("cannot name the new file");
-  if (linked.code() != EPERM && linked.code() != EOPNOTSUPP && linked.code() != ENOSYS) return linked;
-  // No hard links here (a FAT file system, say): a rename that refuses to
-  // replace a file is just as safe.
-  if (::renameat2(AT_FDCWD, temp_.c_str(), AT_FDCWD, target->c_str(), RENAME_NOREPLACE) == 0) {
-    renamed_ = true;
-    note_created(*target);
-    return {};
-  }
-  return last_error("cannot name the new file");
+  const Status named = posix::rename_no_replace(temp_, *target);
+  if (!named && !posix::old_name_left(named)) return Status(named.code(), "cannot name the new file");
+  renamed_ = named.ok();  // else finish() takes the temporary name away
+  note_created(*target);
+  return {};
 }
 
 Status NewFile::finish() {
@@ -74,7 +50,7 @@ Status NewFile::finish() {
     if (::unlink(temp_.c_str()) != 0) return last_error("cannot remove the temporary file");
     renamed_ = true;
   }
-  return flush_directory(dir_);
+  return posix::flush_directory(dir_);
 }
 
 Result<NewFile> create_new_file(const char* dos_dir, std::string_view tag) {
@@ -84,15 +60,15 @@ Result<NewFile> create_new_file(const char* dos_dir, std::string_view tag) {
         std::string(dos_dir) + "." + std::string(tag) + "-" + std::to_string(::getpid()) + "-" + std::to_string(serial++) + ".tmp";
     Result<std::string> temp = host_path(name.c_str());
     if (!temp) return Status(temp.status().code(), "cannot find the directory");
-    Result<int> fd = posix::open_file(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+    Result<posix::Descriptor> fd = posix::open_file(temp->c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
     if (fd) {
       // Made by a run as root, it is the board's all the same.
-      if (const Status owned = posix::give_to_directory_owner(*fd, *temp); !owned) {
-        ::close(*fd);
+      if (const Status owned = posix::give_to_directory_owner(fd->get(), *temp); !owned) {
+        *fd = posix::Descriptor();
         ::unlink(temp->c_str());
         return owned;
       }
-      return NewFile(*fd, *temp, host_directory(*temp));
+      return NewFile(std::move(*fd), *temp, host_directory(*temp));
     }
     if (fd.status().code() != EEXIST) return Status(fd.status().code(), "cannot create a new file in the directory");
   }

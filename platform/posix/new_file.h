@@ -1,14 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
 // A file that appears in a directory whole or not at all, and never in place
 // of another: it is written under a temporary name beside its final one,
-// flushed to disk, then given its final name by a hard link, which fails
+// flushed to disk, then renamed to its final name by a rename that fails
 // when that name is taken.  Readers of the directory never see half of it,
-// and a crash after the link loses nothing.
+// and a crash after the rename loses nothing.
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "platform/posix/descriptor.h"
 #include "platform/status.h"
 
 namespace dos {
@@ -24,13 +25,13 @@ class NewFile {
   Status write_and_flush(std::string_view bytes);
 
   // Gives the file the name DOS path text `dos_path` names, in the same
-  // directory; EEXIST when a file of that name is there in any case of its
-  // letters (the case-blind lookup's listing, then the link itself).  Where
-  // the file system has no hard links, an exclusive rename does the same.
+  // directory, in place of its temporary one; EEXIST when a file of that
+  // name is there in any case of its letters (the case-blind lookup's
+  // listing, then the rename itself, posix::rename_no_replace).
   Status name_as(const char* dos_path);
 
-  // Removes the temporary name after name_as() and flushes the directory, so
-  // that the new name is on disk.
+  // Flushes the directory after name_as(), so that the new name is on disk,
+  // and removes the temporary name first where the rename had to leave it.
   Status finish();
 
   // The temporary file's host path.
@@ -38,8 +39,9 @@ class NewFile {
 
  private:
   friend Result<NewFile> create_new_file(const char* dos_dir, std::string_view tag);
-  NewFile(int fd, std::string temp, std::string dir) : fd_(fd), temp_(std::move(temp)), dir_(std::move(dir)) {}
-  int fd_ = -1;
+  NewFile(posix::Descriptor fd, std::string temp, std::string dir)
+      : fd_(std::move(fd)), temp_(std::move(temp)), dir_(std::move(dir)) {}
+  posix::Descriptor fd_;
   std::string temp_, dir_;
   bool renamed_ = false;  // the temporary name is gone, moved to the final one
 };

@@ -57,32 +57,54 @@ struct Keep {
   gid_t gid;
 };
 
-Keep keep_of(const std::string& target) {
+Keep keep_of(const std::string& target, mode_t mask) {
   struct stat st;
   if (::stat(target.c_str(), &st) == 0) return {static_cast<mode_t>(st.st_mode & 07777), true, st.st_uid, st.st_gid};
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
   return {static_cast<mode_t>(0666 & ~mask), false, 0, 0};
 }
 
-// Gives the new file the old one's owner and group, and then its
-// permissions (a change of owner may clear the set-id bits).  Only a
-// privileged process may give a file away: a plain user's save goes on
-// without (EPERM), under that user's name, as any editor's does.
-Status take_over(int fd, const Keep& keep) {
-  static constexpr char kOwner[] = "cannot give the new file the old one's owner";
-  if (keep.owned && ::fchown(fd, keep.uid, keep.gid) != 0) {
-    const Status why = last_error(kOwner);
-    if (why.code() != EPERM) return why;
-  }
-  if (::fchmod(fd, keep.mode) != 0) return last_error("cannot write the new file");
-  return {};
+mode_t current_umask() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
 }
 
-// Gives up the new file after `failure`: its descriptor (unless closed
-// already, -1) and its name.
-Status abandon(int fd, const std::string& temp, Status failure) {
-  if (fd >= 0) ::close(fd);
+// Whether a refused change of owner or permissions is one a file system
+// without them gives (a FAT disk, a share, a FUSE file system).
+bool refused_by_the_file_system(const Status& why) {
+  return why.code() == EPERM || why.code() == ENOSYS || why.code() == EOPNOTSUPP;
+}
+
+constexpr char kWriting[] = "cannot write the new file";
+
+// Gives the new file the old one's owner and group, and then its
+// permissions (a change of owner may clear the set-id bits), each only
+// where the new file does not have them already: on a file system without
+// owners every file has the same one, and the call is never made.  Only a
+// privileged process may give a file away: a plain user's save goes on
+// without (EPERM), under that user's name, as any editor's does.  A file
+// system without permission bits shows the new file with other bits than
+// it was made with (`made_with`): a refused change of them is no failure
+// there, and one on a file system that keeps them is.
+Status take_over(int fd, const Keep& keep, mode_t made_with) {
+  struct stat st;
+  if (::fstat(fd, &st) != 0) return last_error(kWriting);
+  const bool own_bits = (st.st_mode & 07777) == made_with;
+  if (keep.owned && (st.st_uid != keep.uid || st.st_gid != keep.gid)) {
+    if (::fchown(fd, keep.uid, keep.gid) != 0) {
+      const Status why = last_error("cannot give the new file the old one's owner");
+      if (why.code() != EPERM) return why;
+    }
+    if (::fstat(fd, &st) != 0) return last_error(kWriting);
+  }
+  if ((st.st_mode & 07777) == keep.mode || ::fchmod(fd, keep.mode) == 0) return {};
+  const Status why = last_error(kWriting);
+  return !own_bits && refused_by_the_file_system(why) ? Status() : why;
+}
+
+// Gives up the new file after `failure`: its name (the descriptor, if it
+// is still open, closes with its owner).
+Status abandon(const std::string& temp, Status failure) {
   ::unlink(temp.c_str());
   return failure;
 }
@@ -100,30 +122,26 @@ Status replace_file(const char* dos_path, std::string_view bytes) {
   if (!end) return end.status();
   const bool linked = *end != found;
   const std::string& target = *end;
-  const Keep keep = keep_of(target);
+  const mode_t mask = current_umask();
+  const Keep keep = keep_of(target, mask);
 
   // The new file beside the one it replaces, named with six letters more
   // than the link's end, or than the name as written.
   std::string temp = (linked ? target : *written) + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0)
+  posix::Descriptor fd(::mkstemp(temp.data()));  // made with 0600, less the umask
+  if (fd.get() < 0)
     return last_error(host_directory(temp) == "." ? "cannot create a new file in the current directory"
                                                   : "cannot create a new file in its directory");
-  static constexpr char kWriting[] = "cannot write the new file";
-  if (Status s = posix::write_whole(fd, bytes.data(), bytes.size(), kWriting); !s) return abandon(fd, temp, s);
-  if (Status s = take_over(fd, keep); !s) return abandon(fd, temp, s);
-  if (::fsync(fd) != 0) return abandon(fd, temp, last_error(kWriting));
-  if (Status s = posix::close_fd(fd); !s) return abandon(-1, temp, Status(s.code(), kWriting));
+  if (Status s = posix::write_whole(fd.get(), bytes.data(), bytes.size(), kWriting); !s) return abandon(temp, s);
+  if (Status s = take_over(fd.get(), keep, 0600 & ~mask); !s) return abandon(temp, s);
+  if (::fsync(fd.get()) != 0) return abandon(temp, last_error(kWriting));
+  if (Status s = fd.close(); !s) return abandon(temp, Status(s.code(), kWriting));
   const bool made = fresh || (linked && !keep.owned);  // a name new on the disk
-  if (::rename(temp.c_str(), target.c_str()) != 0) return abandon(-1, temp, last_error("cannot replace the old file"));
+  if (::rename(temp.c_str(), target.c_str()) != 0) return abandon(temp, last_error("cannot replace the old file"));
   if (made) note_created(target);
-
   // The rename itself reaches the disk with the directory.
-  if (Result<int> d = posix::open_file(host_directory(target).c_str(), O_RDONLY | O_DIRECTORY)) {
-    ::fsync(*d);
-    ::close(*d);
-  }
-  return {};
+  const Status flushed = posix::flush_directory(host_directory(target));
+  return flushed ? flushed : Status(flushed.code(), "cannot flush its directory after the new file took its place");
 }
 
 }  // namespace dos

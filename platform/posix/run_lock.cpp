@@ -16,14 +16,10 @@ namespace dos {
 Result<Lock> lock_directory_of(const char* file) {
   Result<std::string> host = host_path(file);
   if (!host) return host.status();
-  Result<int> fd = posix::open_file(host_directory(*host).c_str(), O_RDONLY | O_DIRECTORY);
+  Result<posix::Descriptor> fd = posix::open_file(host_directory(*host).c_str(), O_RDONLY | O_DIRECTORY);
   if (!fd) return fd.status();
-  if (posix::retry([&] { return ::flock(*fd, LOCK_EX | LOCK_NB); }) != 0) {
-    const Status failure = last_error();
-    ::close(*fd);
-    return failure;
-  }
-  return Lock(*fd, true);
+  if (posix::retry([&] { return ::flock(fd->get(), LOCK_EX | LOCK_NB); }) != 0) return last_error();
+  return Lock(fd->release(), true);
 }
 
 bool held_elsewhere(const Status& failure) { return failure.code() == EWOULDBLOCK; }

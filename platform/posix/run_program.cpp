@@ -22,35 +22,26 @@ namespace {
 
 constexpr std::size_t kMostSaid = 4096;
 
-// A pipe whose ends close with it.
+// A pipe: the end it is read from, and the end it is written to.
 struct Pipe {
-  int fd[2] = {-1, -1};
-  ~Pipe() {
-    for (int& f : fd)
-      if (f >= 0) ::close(f);
-  }
-  Status open() { return ::pipe2(fd, O_CLOEXEC) == 0 ? Status() : last_error("cannot make a pipe"); }
-  void close(int end) {
-    if (fd[end] >= 0) ::close(fd[end]);
-    fd[end] = -1;
-  }
+  posix::Descriptor from, to;
 };
+
+Result<Pipe> make_pipe() {
+  int fd[2];
+  if (::pipe2(fd, O_CLOEXEC) != 0) return last_error("cannot make a pipe");
+  return Pipe{posix::Descriptor(fd[0]), posix::Descriptor(fd[1])};
+}
 
 // The bytes of `input` in a file of memory, read from its start: the
 // program reads the whole mail from it even when we are killed meanwhile,
 // so that it never takes a mail cut short for a whole one.
-Result<int> input_file(std::string_view input) {
-  const int fd = ::memfd_create("ptk-input", MFD_CLOEXEC);
-  if (fd < 0) return last_error("cannot make a file for the program's input");
-  if (Status s = posix::write_whole(fd, input.data(), input.size(), "cannot write the program's input"); !s) {
-    ::close(fd);
+Result<posix::Descriptor> input_file(std::string_view input) {
+  posix::Descriptor fd(::memfd_create("ptk-input", MFD_CLOEXEC));
+  if (fd.get() < 0) return last_error("cannot make a file for the program's input");
+  if (Status s = posix::write_whole(fd.get(), input.data(), input.size(), "cannot write the program's input"); !s)
     return s;
-  }
-  if (::lseek(fd, 0, SEEK_SET) != 0) {
-    const Status s = last_error("cannot rewind the program's input");
-    ::close(fd);
-    return s;
-  }
+  if (::lseek(fd.get(), 0, SEEK_SET) != 0) return last_error("cannot rewind the program's input");
   return fd;
 }
 
@@ -66,17 +57,17 @@ int left_ms(const Clock::time_point* deadline) {
 
 // Reads what the program says until it closes its end; false when the
 // deadline came first.
-bool listen(Pipe& out, std::string& said, const Clock::time_point* deadline) {
+bool listen(const posix::Descriptor& out, std::string& said, const Clock::time_point* deadline) {
   char buffer[4096];
   while (true) {
-    pollfd p{out.fd[0], POLLIN, 0};
+    pollfd p{out.get(), POLLIN, 0};
     const int ready = ::poll(&p, 1, left_ms(deadline));
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) {
       if (left_ms(deadline) == 0) return false;
       continue;
     }
-    const ssize_t n = posix::retry([&] { return ::read(out.fd[0], buffer, sizeof buffer); });
+    const ssize_t n = posix::retry([&] { return ::read(out.get(), buffer, sizeof buffer); });
     if (n <= 0) return true;
     if (said.size() < kMostSaid) said.append(buffer, std::min(static_cast<std::size_t>(n), kMostSaid - said.size()));
   }
@@ -116,20 +107,16 @@ int set_up_start(posix_spawnattr_t& attr) {
 Result<ProgramEnd> run_program(const std::vector<std::string>& argv, std::string_view input,
                                std::chrono::milliseconds limit) {
   if (argv.empty()) return Status(EINVAL, "no program to run");
-  Result<int> in = input_file(input);
+  Result<posix::Descriptor> in = input_file(input);
   if (!in) return in.status();
-  struct Closed {
-    int fd;
-    ~Closed() { ::close(fd); }
-  } in_closed{*in};
-  Pipe out;
-  if (Status s = out.open(); !s) return s;
+  Result<Pipe> out = make_pipe();
+  if (!out) return out.status();
 
   posix_spawn_file_actions_t actions;
   if (int e = posix_spawn_file_actions_init(&actions); e != 0) return Status(e, "cannot start the program");
-  int e = posix_spawn_file_actions_adddup2(&actions, *in, 0);
-  if (e == 0) e = posix_spawn_file_actions_adddup2(&actions, out.fd[1], 1);
-  if (e == 0) e = posix_spawn_file_actions_adddup2(&actions, out.fd[1], 2);
+  int e = posix_spawn_file_actions_adddup2(&actions, in->get(), 0);
+  if (e == 0) e = posix_spawn_file_actions_adddup2(&actions, out->to.get(), 1);
+  if (e == 0) e = posix_spawn_file_actions_adddup2(&actions, out->to.get(), 2);
   if (e != 0) {
     posix_spawn_file_actions_destroy(&actions);
     return Status(e, "cannot start the program");
@@ -148,13 +135,13 @@ Result<ProgramEnd> run_program(const std::vector<std::string>& argv, std::string
   posix_spawnattr_destroy(&attr);
   posix_spawn_file_actions_destroy(&actions);
   if (e != 0) return Status(e, "cannot start the program");
-  out.close(1);
+  out->to = posix::Descriptor();  // the program's end alone is left open: its close ends the reading
 
   const Clock::time_point deadline = Clock::now() + limit;
   const Clock::time_point* until = limit.count() > 0 ? &deadline : nullptr;
   ProgramEnd end;
   int wstatus = 0;
-  Result<bool> ended = listen(out, end.said, until) ? wait_for(pid, wstatus, until) : Result<bool>(false);
+  Result<bool> ended = listen(out->from, end.said, until) ? wait_for(pid, wstatus, until) : Result<bool>(false);
   if (!ended) return ended.status();
   if (!*ended) {
     // Its whole group: a sendmail that hangs may hang in a program of its own.

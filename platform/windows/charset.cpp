@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: Apache-2.0
-// Text in another character set put into code page 437 on Windows, with the
-// system's code page tables (MultiByteToWideChar, WideCharToMultiByte).
+// Text in another character set put into code page 437 on Windows, and code
+// page 437's characters in UTF-8, with the system's code page tables
+// (MultiByteToWideChar, WideCharToMultiByte).
 // UTF-8 is decoded here, so that each byte that is not valid UTF-8 becomes
 // one '?', as on Linux.  A character CP437 lacks becomes its letter without
 // the accent where CP437 has that, a few common signs their ASCII forms
-// ("EUR" for the euro sign), else '?'.  Code page 437 is put into UTF-8 by
-// the same table.
+// ("EUR" for the euro sign), else '?'.
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "platform/charset.h"
+#include "platform/charset_host.h"
 #include "platform/text_mode.h"
 #include "platform/windows/io.h"
 
@@ -142,34 +143,7 @@ void put(std::string& out, const Cp437& t, char32_t ch) {
   out += '?';
 }
 
-// The UTF-8 form of `ch`, a character of the Basic Multilingual Plane.
-void put_utf8(std::string& out, char32_t ch) {
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | ch >> 6);
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | ch >> 12);
-    out += static_cast<char>(0x80 | (ch >> 6 & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-}
-
 }  // namespace
-
-Result<std::string> cp437_to_utf8(std::string_view text) {
-  const Cp437& t = cp437();
-  if (!t.ok) return Status(EINVAL, "no code page 437");
-  std::string out;
-  out.reserve(text.size());
-  for (const char c : text) {
-    const char32_t ch = t.of_byte[static_cast<unsigned char>(c)];
-    if (ch == kInvalid || ch > 0xFFFF) out += '?';
-    else put_utf8(out, ch);
-  }
-  return out;
-}
 
 Result<std::string> to_cp437(std::string_view text, const char* charset) {
   const int page = code_page_of(charset);
@@ -193,5 +167,23 @@ Result<std::string> to_cp437(std::string_view text, const char* charset) {
   }
   return out;
 }
+
+namespace detail {
+
+Status cp437_high_half(std::array<std::string, 128>& high) {
+  for (unsigned b = 0x80; b <= 0xFF; ++b) {
+    const char in = static_cast<char>(b);
+    wchar_t wide[2];
+    const int n = ::MultiByteToWideChar(437, MB_ERR_INVALID_CHARS, &in, 1, wide, 2);
+    if (n <= 0) return Status(EILSEQ, ::GetLastError(), "code page 437");
+    char utf8[8];
+    const int m = ::WideCharToMultiByte(CP_UTF8, 0, wide, n, utf8, sizeof utf8, nullptr, nullptr);
+    if (m <= 0) return Status(EILSEQ, ::GetLastError(), "UTF-8");
+    high[b - 0x80].assign(utf8, static_cast<std::size_t>(m));
+  }
+  return {};
+}
+
+}  // namespace detail
 
 }  // namespace dos

@@ -5,12 +5,8 @@
 // is read in blocks (guard_mappings(Mapping::where_cheaper)), for two
 // reasons.
 //
-// It is no cheaper.  ptk_lookup_time, under wine 8.0 on Linux, a list of
-// 32,766 users of 1,024 bytes (32 MB, in the page cache), lookups of an
-// addressee nobody is, eleven runs of each way taken by turns, 30 lookups
-// a run: a lookup took 2.11 ms in blocks and 2.28 ms mapped (the medians
-// of the runs' medians; ranges 1.88-2.36 and 1.90-2.75), the mapping 1.08
-// times the blocks.  Not measured on Windows itself.
+// It is no cheaper, as measured under wine (docs/performance.md has the
+// figures; not measured on Windows itself).
 //
 // And Windows keeps a mapped file from being shortened: SetEndOfFile below
 // the end of a mapped view fails with ERROR_USER_MAPPED_FILE, for every

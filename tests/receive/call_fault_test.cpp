@@ -5,6 +5,7 @@
 // messages, the flush after they are named.  Whatever fails, the mail server hears 75 and keeps the mail,
 // and the board holds either every message of the delivery, whole, or
 // none of them.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -98,16 +99,59 @@ TEST_F(CallFault, ABoardFileThatCannotBeReadMakesTheMailWait) {
 TEST_F(CallFault, SeveralRecipientsAllOrNothing) {
   NEED_STRACE();
   const std::vector<std::string> both = {"sysop@bbs.example dark.star@bbs.example"};
-  test::Outcome o = receive_failing({"NETMAIL/2.MSG"}, {"link:error=EIO"}, both);
+  test::Outcome o = receive_failing({"NETMAIL/2.MSG"}, {"renameat2:error=EIO"}, both);
   EXPECT_EQ(o.status, 75) << o.err;
   EXPECT_NE(o.err.find("cannot write the messages into NETMAIL\\"), std::string::npos) << o.err;
   EXPECT_EQ(netmail(), std::vector<std::string>{});
 
-  o = receive_failing({"NETMAIL/1.MSG", "NETMAIL/2.MSG"}, {"link:error=EIO:when=2", "unlink:error=EIO"}, both);
+  o = receive_failing({"NETMAIL/1.MSG", "NETMAIL/2.MSG"}, {"renameat2:error=EIO:when=2", "unlink:error=EIO"}, both);
   EXPECT_EQ(o.status, 75) << o.err;
   EXPECT_NE(o.err.find("1.MSG could not be taken back and will come again"), std::string::npos) << o.err;
   EXPECT_EQ(netmail(), std::vector<std::string>{"1.MSG"});
   EXPECT_TRUE(whole_message(test::slurp(dir_ / "NETMAIL/1.MSG"), "Hello from the Internet."));
+}
+
+// Each way a message can get its name without replacing a file, made the
+// one taken by refusing the ways before it as a file system without them
+// does: RENAME_NOREPLACE, a hard link, the name made empty and the message
+// renamed onto it.  Each gives the same whole messages and leaves nothing
+// else; a failure of the last step takes the empty name away again.
+TEST_F(CallFault, EveryWayOfNamingGivesTheSameMessages) {
+  NEED_STRACE();
+  const std::vector<std::string> both = {"sysop@bbs.example dark.star@bbs.example"};
+  const test::Outcome first = receive_failing({}, {}, both);
+  ASSERT_EQ(first.status, 0) << first.err;
+  const std::string one = test::slurp(dir_ / "NETMAIL/1.MSG"), two = test::slurp(dir_ / "NETMAIL/2.MSG");
+  const auto date_free = [](std::string m) { return m.replace(0x90, 20, 20, ' '); };  // its dateTime field
+  struct Way {
+    const char* what;
+    std::vector<std::string> inject;
+  } ways[] = {
+      {"a link", {"renameat2:error=EINVAL"}},
+      {"no flag of renameat2 at all", {"renameat2:error=ENOSYS"}},
+      {"the name made empty first", {"renameat2:error=EINVAL", "link:error=EPERM"}},
+      {"the same, links unsupported", {"renameat2:error=EINVAL", "link:error=EOPNOTSUPP"}},
+  };
+  for (const Way& w : ways) {
+    std::filesystem::remove_all(dir_ / "NETMAIL");
+    board::make_dir(dir_ / "NETMAIL");
+    const test::Outcome o = receive_failing({"NETMAIL/1.MSG", "NETMAIL/2.MSG"}, w.inject, both);
+    EXPECT_EQ(o.status, 0) << w.what << ": " << o.err;
+    ASSERT_EQ(netmail(), (std::vector<std::string>{"1.MSG", "2.MSG"})) << w.what;
+    EXPECT_EQ(date_free(test::slurp(dir_ / "NETMAIL/1.MSG")), date_free(one)) << w.what;
+    EXPECT_EQ(date_free(test::slurp(dir_ / "NETMAIL/2.MSG")), date_free(two)) << w.what;
+  }
+
+  // The rename onto the empty name fails: the name goes again, the mail
+  // waits, and the first message, already named, is taken back.  (strace
+  // picks out no rename(2) by its paths: these are the program's only ones.)
+  std::filesystem::remove_all(dir_ / "NETMAIL");
+  board::make_dir(dir_ / "NETMAIL");
+  const test::Outcome o =
+      receive_failing({}, {"renameat2:error=EINVAL", "link:error=EPERM", "rename:error=EIO:when=2"}, both);
+  EXPECT_EQ(o.status, 75) << o.err;
+  EXPECT_NE(o.err.find("cannot name the new file: Input/output error"), std::string::npos) << o.err;
+  EXPECT_EQ(netmail(), std::vector<std::string>{});
 }
 
 // Once every message has its name, the mail is delivered: a failure of the

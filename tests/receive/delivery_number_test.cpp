@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "common/netmail_layout.h"
+#include "tests/fat_disk.h"
 #include "tests/receive/receive_fixture.h"
 #include "tests/test_programs.h"
 #include "tests/test_support.h"
@@ -136,15 +138,26 @@ TEST_F(ReceiveFault, KilledWhileRememberingNeverMixesTwoMails) {
   EXPECT_EQ(got.back().message_id, "m" + std::to_string(kRounds) + "@example.org");
 }
 
-// Killed (SIGKILL) at random moments while it reads, converts and writes a
-// big mail: afterwards every n.MSG is the whole message, and what a kill
-// leaves is at most a temporary file, which the tosser passes by while it
-// tosses every message.
-TEST_F(ReceiveFault, KilledAtRandomLeavesWholeMessagesOnly) {
+}  // namespace
+
+namespace receive_test {
+
+void ReceiveFault::kill_deliveries(bool empty_names) {
   const unsigned seed = test::kill_seed();
   std::mt19937 random(seed);
   config("200");
   put_mail(mail(big_body(2 << 20)));
+  // fusefat's directories do not stand kills of the programs that change
+  // them: even a shell's creates and renames, killed at random moments,
+  // can leave its directories lost and its clusters shared.  What the
+  // kills of a delivery leave is known only on a disk that is still sound.
+  const std::string cfg = test::slurp(dir_ / "PTK.CFG"), users = test::slurp(dir_ / "DATA/USER.LST");
+  const auto sound = [&] {
+    std::error_code ec;
+    return !empty_names || (std::filesystem::is_directory(dir_ / "NETMAIL", ec) && test::exists(dir_ / "PTK.CFG") &&
+                            test::exists(dir_ / "DATA/USER.LST") && test::slurp(dir_ / "PTK.CFG") == cfg &&
+                            test::slurp(dir_ / "DATA/USER.LST") == users);
+  };
   const test::Child c = child({"--max-text", "1000000"});
   std::set<std::string> left;  // temporary files earlier kills left
   const auto writing = [&] {
@@ -162,7 +175,7 @@ TEST_F(ReceiveFault, KilledAtRandomLeavesWholeMessagesOnly) {
   const std::string reference = test::slurp(dir_ / "NETMAIL/1.MSG");
   ASSERT_TRUE(whole_message(reference, "of this mail were left out.]"));
 
-  int delivered = 1, killed = 0;
+  int delivered = 1, killed = 0, waited = 0;
   constexpr int kRounds = 40;
   for (int round = 0; round < kRounds; ++round) {
     test::Running r = test::start_program(kReceive, c);
@@ -180,35 +193,109 @@ TEST_F(ReceiveFault, KilledAtRandomLeavesWholeMessagesOnly) {
       ++killed;
       for (const std::string& name : netmail())
         if (temporary_name(name)) left.insert(name);
+    } else if (empty_names && o.status == 75) {
+      // fusefat now and then loses a name for a moment to a program that
+      // looks it up while another is killed: the mail waits, as it must.
+      ++waited;
     } else {
+      if (o.status != 0 && !sound()) GTEST_SKIP() << "fusefat lost the board's own files under the kills (seed " << seed << ")";
       ASSERT_EQ(o.status, 0) << o.err;
       ++delivered;
     }
   }
-  std::cout << "seed " << seed << " (PTK_KILL_SEED): " << killed << " of " << kRounds << " killed\n";
+  std::cout << "seed " << seed << " (PTK_KILL_SEED): " << killed << " of " << kRounds << " killed, " << waited
+            << " told to wait\n";
+  if (!sound()) GTEST_SKIP() << "fusefat lost the board's own files under the kills (seed " << seed << ")";
 
   int messages = 0, temporaries = 0;
+  std::set<std::string> empty;  // names a kill took before the message came
+  // On the FAT disk a kill in the middle of fusefat's making or renaming
+  // of a file's long name can leave the file under its short name ("~22")
+  // or a part of the long one (".ptk-receive-"): a name that is no
+  // message's, of a file that must be whole.
+  const auto mangled = [&](const std::string& name) {
+    const std::size_t dot = name.find('.');
+    const bool message = dot > 0 && dot != std::string::npos && name.substr(dot) == ".MSG" &&
+                         name.find_first_not_of("0123456789") == dot;
+    return empty_names && !message;
+  };
+  int unnamed = 0;
   for (const std::string& name : netmail()) {
     if (temporary_name(name)) {
       ++temporaries;
       continue;
     }
+    const std::string bytes = test::slurp(dir_ / ("NETMAIL/" + name));
+    if (empty_names && bytes.empty()) {
+      empty.insert(name);
+      continue;
+    }
+    EXPECT_TRUE(test::same_bytes(bytes, reference)) << name << ", seed " << seed;
+    if (mangled(name)) {
+      ++unnamed;
+      ++temporaries;  // passed by as a temporary file is
+      continue;
+    }
     ++messages;
-    EXPECT_TRUE(test::same_bytes(test::slurp(dir_ / ("NETMAIL/" + name)), reference)) << name << ", seed " << seed;
   }
   EXPECT_GE(messages, delivered) << "seed " << seed;
-  EXPECT_LE(messages, kRounds + 1);
-  EXPECT_EQ(messages + temporaries, static_cast<int>(netmail().size())) << "seed " << seed;
+  EXPECT_LE(messages + static_cast<int>(empty.size()), kRounds + 1);
+  EXPECT_EQ(messages + temporaries + static_cast<int>(empty.size()), static_cast<int>(netmail().size()))
+      << "seed " << seed;
 
-  // The tosser tosses each message and passes the temporary files by.
+  // The tosser tosses each message and passes the temporary files and the
+  // empty names by.
   const test::Outcome ptk = test::run_ptk({dir_.path});
   EXPECT_EQ(ptk.status, 0) << show(ptk.out);
   EXPECT_EQ(show(ptk.out), "") << "seed " << seed;
   EXPECT_EQ(records_for_user_1(test::slurp(dir_ / "DATA/INTERNET.DAT")), messages) << "seed " << seed;
-  for (const std::string& name : netmail()) EXPECT_TRUE(temporary_name(name)) << name << " left by the tosser";
-  EXPECT_EQ(static_cast<int>(netmail().size()), temporaries);
-  std::cout << messages << " messages, " << temporaries << " temporary files left by kills\n";
+  for (const std::string& name : netmail())
+    EXPECT_TRUE(temporary_name(name) || empty.contains(name) || mangled(name))
+        << name << " left by the tosser";
+  EXPECT_EQ(netmail().size(), temporaries + empty.size());
+  std::cout << messages << " messages, " << temporaries << " temporary files (" << unnamed
+            << " under a name the disk mangled) and " << empty.size() << " empty names left by kills\n";
 }
+
+}  // namespace receive_test
+
+namespace {
+
+using namespace receive_test;
+
+// Killed (SIGKILL) at random moments while it reads, converts and writes a
+// big mail: afterwards every n.MSG is the whole message, and what a kill
+// leaves is at most a temporary file, which the tosser passes by while it
+// tosses every message.
+TEST_F(ReceiveFault, KilledAtRandomLeavesWholeMessagesOnly) { kill_deliveries(false); }
+
+// The same board on a FAT disk of its own, which has neither
+// RENAME_NOREPLACE nor links: each message is named by making its name
+// empty first and renaming the whole message onto it.
+class ReceiveOnFat : public ReceiveFault {
+ protected:
+  static void SetUpTestSuite() {
+    if (!test::FatDisk::why_not().empty()) return;
+    disk_ = std::make_unique<test::FatDisk>();
+    if (disk_->failure().empty()) dirs_ = std::make_unique<test::TempDirsOn>(disk_->root());
+  }
+  static void TearDownTestSuite() {
+    dirs_.reset();
+    disk_.reset();
+  }
+  void SetUp() override {
+    if (const std::string why = test::FatDisk::why_not(); !why.empty()) GTEST_SKIP() << why;
+    ASSERT_TRUE(disk_->failure().empty()) << disk_->failure();
+    ReceiveFault::SetUp();
+  }
+  static inline std::unique_ptr<test::FatDisk> disk_;
+  static inline std::unique_ptr<test::TempDirsOn> dirs_;
+};
+
+// Killed at random moments on the FAT disk: every message is whole, and a
+// kill in the moment between the name made and the message renamed onto it
+// leaves that name empty, never a part of a message.
+TEST_F(ReceiveOnFat, KilledAtRandomLeavesWholeMessagesOnly) { kill_deliveries(true); }
 
 // Many deliveries into one directory at once: each gets a number of its
 // own, none is lost and none written over; the numbers follow on from the

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -88,9 +89,15 @@ class ReceiveFault : public ::testing::Test {
     put_mail(mail("Hello from the Internet.\n"));
   }
   void config(const std::string& max_search, const std::string& netmail = "NETMAIL\\") {
-    test::spit(dir_ / "PTK.CFG", board::cfg(netmail, "DATA\\", max_search, "Test BBS", "1024", "500"));
+    renew(dir_ / "PTK.CFG", board::cfg(netmail, "DATA\\", max_search, "Test BBS", "1024", "500"));
   }
-  void put_mail(const std::string& bytes) { test::spit(dir_ / "mail", bytes); }
+  void put_mail(const std::string& bytes) { renew(dir_ / "mail", bytes); }
+  // A file written as a new one, never over the old one's bytes: fusefat
+  // (ReceiveOnFat's disk) fails every write to a file it has cut shorter.
+  static void renew(const std::string& path, const std::string& bytes) {
+    std::filesystem::remove(path);
+    test::spit(path, bytes);
+  }
   void put_message(const std::string& name) {
     test::spit(dir_ / ("NETMAIL/" + name), board::message("G", "1", "S", "D", board::gateway_text({name})));
   }
@@ -135,6 +142,14 @@ class ReceiveFault : public ::testing::Test {
     for (const threads::Delivered& d : remembered()) ids.push_back(d.message_id);
     return ids;
   }
+
+  // Kills deliveries of a big mail at random moments, and checks that what
+  // they leave is whole messages and temporary files, which the tosser
+  // passes by while it tosses every message.  Where new names are taken
+  // empty before the message is renamed onto them (`empty_names`), a kill
+  // between the two may leave such an empty name, which the tosser leaves
+  // too: it is addressed to nobody.
+  void kill_deliveries(bool empty_names);
 
   test::TempDir dir_;
 };

@@ -212,6 +212,33 @@ TEST_F(CallFault, TellUser_FlushFailsAfterTheMessageIsNamed) {
   EXPECT_EQ(kept().size(), 1u) << "the mail handed over once";
 }
 
+// The claim where the file system has neither RENAME_NOREPLACE nor links
+// (refused here as such a file system refuses them): the work file's name
+// is made empty and S32767.NET renamed onto it.  Killed between the two,
+// the run leaves that empty work file and the outbound file whole; the next
+// run, on the same file system, takes up the empty work file, which holds
+// nothing to send, then claims the outbound file and sends each mail once.
+TEST_F(CallFault, Claim_ByAnEmptyNameKilledBetween) {
+  const std::string packets = email("A@EXAMPLE.ORG", "T", "One\r\n") + email("B@EXAMPLE.ORG", "T", "Two\r\n");
+  outbound(packets);
+  const std::vector<std::string> work = {"NET/S32767.SND", net("S32767.SND")};
+  const std::vector<std::string> neither = {"renameat2:error=EINVAL", "link:error=EPERM"};
+  std::vector<std::string> killed = neither;
+  killed.push_back("close:signal=SIGKILL:when=1");  // the empty name's, just made
+  test::Outcome o = test::run_failing_calls(strace_, kSend, child(), work, killed);
+  EXPECT_EQ(o.status, 128 + SIGKILL) << o.err;
+  EXPECT_EQ(test::slurp(net("S32767.SND")), "");
+  EXPECT_EQ(test::slurp(net("S32767.NET")), packets);
+  EXPECT_EQ(kept().size(), 0u);
+
+  o = test::run_failing_calls(strace_, kSend, child(), work, neither);
+  EXPECT_EQ(o.status, 0) << o.err;
+  ASSERT_EQ(kept().size(), 2u);
+  EXPECT_EQ(read_back(kept()[0].bytes).to, "a@example.org");
+  EXPECT_EQ(read_back(kept()[1].bytes).to, "b@example.org");
+  EXPECT_EQ(test::names_in(dir_ / "NET"), std::vector<std::string>{});
+}
+
 // USER.LST that cannot be read when the sender is looked up is the board's
 // trouble: the mail waits for the next run, never kept as if from nobody.
 TEST_F(CallFault, Sender_UserListUnreadableMakesTheMailWait) {

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
-// The board's network packets as WWIV's own writer lays them out (WWIV 5's
-// sdk/net/legacy_net.h net_header_rec, bbs/email.cpp sendout_email,
-// bbs/inmsg.cpp, bbs/readmail.cpp), for the tests.
+// The board's network packets and NETWORKS.DAT as WWIV's own writer lays
+// them out (WWIV 5's sdk/net/legacy_net.h net_header_rec and
+// net_networks_rec_disk, bbs/email.cpp sendout_email, bbs/inmsg.cpp,
+// bbs/readmail.cpp), for the tests.
 //
 // A packet is its header, 24 bytes packed, words and longs low byte first:
 //   tosys touser fromsys fromuser main_type minor_type list_len (2 each)
@@ -199,6 +200,19 @@ inline std::string email(const std::string& to, const std::string& title, const 
   e.sender = sender_of(fromuser);
   e.body = body;
   return email_packet(e, fromuser);
+}
+
+// A NETWORKS.DAT record as WWIV writes it (net_networks_rec_disk, packed):
+// type (1 byte), name[16], dir[69], sysnum (16 bits, low byte first), 12
+// bytes of padding.
+inline std::string network_record(int type, const std::string& name, const std::string& dir, std::uint16_t node) {
+  std::string r(100, '\0');
+  r[0] = static_cast<char>(type);
+  r.replace(1, name.size(), name);
+  r.replace(17, dir.size(), dir);
+  r[86] = static_cast<char>(node & 0xFF);
+  r[87] = static_cast<char>(node >> 8);
+  return r;
 }
 
 }  // namespace send_test

@@ -17,16 +17,6 @@ std::string text_of(const char* s) { return s != nullptr ? s : ""; }
 
 }  // namespace
 
-std::string network_record(int type, const std::string& name, const std::string& dir, std::uint16_t node) {
-  std::string r(100, '\0');
-  r[0] = static_cast<char>(type);
-  r.replace(1, name.size(), name);
-  r.replace(17, dir.size(), dir);
-  r[86] = static_cast<char>(node & 0xFF);
-  r[87] = static_cast<char>(node >> 8);
-  return r;
-}
-
 void set_written(const std::string& path, std::int64_t written) {
   const timespec times[2] = {{static_cast<time_t>(written), 0}, {static_cast<time_t>(written), 0}};
   ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0) << path;

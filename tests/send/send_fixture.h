@@ -25,11 +25,6 @@ inline const std::string kDomain = "bbs.example.org";
 // clock showed BoardClock{}, the host's zone (and so the board's) UTC.
 inline const std::int64_t kFileTime = clock_as_utc(BoardClock{}) + 60;
 
-// A NETWORKS.DAT record as WWIV writes it (net_networks_rec_disk of WWIV
-// 5's sdk/net/legacy_net.h, packed): type (1 byte), name[16], dir[69],
-// sysnum (16 bits, low byte first), 12 bytes of padding.
-std::string network_record(int type, const std::string& name, const std::string& dir, std::uint16_t node);
-
 // Gives the file at `path` the modification time `written` (Unix seconds).
 void set_written(const std::string& path, std::int64_t written);
 

@@ -147,6 +147,25 @@ TEST_F(Redirected, Setup_SaveFailureSaysWhyAndKeepsTheOldFile) {
   EXPECT_EQ(names(), (std::vector<std::string>{"PTK.CFG", "answers"}));
 }
 
+// The last step of the save, the flush of the directory, fails after the
+// new file took the old one's place: told as a failure, since the save may
+// not outlast a crash, with the new file in place and nothing beside it.
+TEST_F(Redirected, Setup_DirectoryThatCannotBeFlushedIsTold) {
+  const std::string strace = test::find_program("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  write_file("PTK.CFG", kOld);
+  write_file("answers", "n1\n\n\n\n\n\n");
+  test::Child c{dir_.path};
+  c.stdin_path = path("answers");
+  const test::Outcome r = test::run_failing_calls(strace, test::kSetup, c, {dir_.path}, {"fsync:error=EIO"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "setup: PTK.CFG could not be written: cannot flush its directory after the new file took its place: "
+            "Input/output error\n");
+  EXPECT_TRUE(read_file("PTK.CFG").starts_with("n1\r\n")) << test::show(read_file("PTK.CFG"));
+  EXPECT_EQ(names(), (std::vector<std::string>{"PTK.CFG", "answers"}));
+}
+
 TEST_F(Redirected, Setup_UnreadableCfgStopsBeforeTheForm) {
   ASSERT_EQ(mkdir(path("PTK.CFG").c_str(), 0755), 0);
   const test::Outcome r = run("n1\n");

@@ -230,5 +230,42 @@ TEST_F(SaveTarget, PlainUserSaveOverAnotherUsersFileStillSaves) {
   EXPECT_EQ(names(), (std::vector<std::string>{"PTK.CFG", "answers"}));
 }
 
+// On a file system that has owners and permission bits, the save's change
+// of either that the system refuses is a failure, whatever the refusal
+// (where the file system has neither, as on a FAT disk, the new file has
+// them as every file does and no change is asked for; tests/fat): the old
+// file stays as it was and no new file is left.
+TEST_F(SaveTarget, RefusedOwnerOrModeWhereTheFileSystemHasThemFails) {
+  const std::string strace = test::find_program("strace");
+  if (strace.empty()) GTEST_SKIP() << "strace is not installed";
+  if (::geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+  struct Case {
+    const char* inject;
+    uid_t owner;  // of the old PTK.CFG, mode 0640
+    std::string told;
+  } cases[] = {
+      {"fchown:error=ENOSYS", kNobody, "cannot give the new file the old one's owner: Function not implemented"},
+      {"fchown:error=EOPNOTSUPP", kNobody, "cannot give the new file the old one's owner: Operation not supported"},
+      {"fchmod:error=EPERM", 0, "cannot write the new file: Operation not permitted"},
+      {"fchmod:error=ENOSYS", 0, "cannot write the new file: Function not implemented"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.inject);
+    clear();
+    write_file("PTK.CFG", kOld);
+    ASSERT_EQ(::chown(path("PTK.CFG").c_str(), k.owner, k.owner), 0);
+    ASSERT_EQ(::chmod(path("PTK.CFG").c_str(), 0640), 0);
+    write_file("answers", kAnswers);
+    test::Child c{dir_.path};
+    c.stdin_path = path("answers");
+    const test::Outcome o = test::run_failing_calls(strace, test::kSetup, c, {}, {k.inject});
+    EXPECT_EQ(o.status, 1) << o.err;
+    EXPECT_EQ(o.err, "setup: PTK.CFG could not be written: " + k.told + "\n");
+    EXPECT_EQ(read_file("PTK.CFG"), kOld);
+    EXPECT_EQ(owner_of(path("PTK.CFG")).uid, k.owner);
+    EXPECT_EQ(names(), (std::vector<std::string>{"PTK.CFG", "answers"}));
+  }
+}
+
 }  // namespace
 }  // namespace setup_test

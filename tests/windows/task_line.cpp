@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: Apache-2.0
-// task_line FILE: FILE holds a "schtasks /Create ..." line as a sysop types
-// it at a command prompt.  Reads it as cmd and schtasks do (cmd leaves
-// & | < > alone only inside double quotes; schtasks cuts its command line
-// into arguments by the C runtime's rules, as CommandLineToArgvW does),
+// task_line [--print] FILE: FILE holds a "schtasks /Create ..." line as a
+// sysop types it at a command prompt.  Reads it as cmd and schtasks do (cmd
+// leaves & | < > alone only inside double quotes; schtasks cuts its command
+// line into arguments by the C runtime's rules, as CommandLineToArgvW does),
 // prints the task's command (the argument after /TR), and runs that command
 // once as the Task Scheduler does: CreateProcess with the text as its
 // command line, in the system folder.  Ends with the command's exit code,
-// or 2 when the line cannot be read that way.
+// or 2 when the line cannot be read that way.  With --print it runs
+// nothing and prints, after the command, the arguments the program it
+// starts is given (the same rules: a program such as wsl.exe that no test
+// can run), one a line.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -35,8 +38,9 @@ int fail(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) return fail("usage: task_line FILE");
-  std::ifstream in(argv[1], std::ios::binary);
+  const bool print = argc == 3 && std::string(argv[1]) == "--print";
+  if (argc != 2 && !print) return fail("usage: task_line [--print] FILE");
+  std::ifstream in(argv[argc - 1], std::ios::binary);
   std::string line((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
   if (line.rfind("schtasks ", 0) != 0) return fail("not a schtasks line: " + line);
@@ -55,6 +59,13 @@ int main(int argc, char** argv) {
   if (task.empty()) return fail("no /TR in: " + line);
   std::printf("task: %ls\n", task.c_str());
   std::fflush(stdout);
+  if (print) {
+    LPWSTR* words = ::CommandLineToArgvW(task.c_str(), &count);
+    if (words == nullptr) return fail("CommandLineToArgvW failed on the task's command");
+    for (int i = 0; i < count; ++i) std::printf("%ls\n", words[i]);
+    ::LocalFree(words);
+    return 0;
+  }
 
   wchar_t system[MAX_PATH];
   if (::GetSystemDirectoryW(system, MAX_PATH) == 0) return fail("no system folder");
