@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/fat_disk.h"
+#include "tests/outside/fat_disk.h"
 #include "tests/send/packet_builder.h"
 #include "tests/test_programs.h"
 #include "tests/test_support.h"

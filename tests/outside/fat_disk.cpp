@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: Apache-2.0
-#include "tests/fat_disk.h"
+#include "tests/outside/fat_disk.h"
 
 #include <sys/stat.h>
 #include <sys/sysmacros.h>

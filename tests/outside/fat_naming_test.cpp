@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/posix/in_place.h"
-#include "tests/fat_disk.h"
+#include "tests/outside/fat_disk.h"
 #include "tests/test_programs.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"

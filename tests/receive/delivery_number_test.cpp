@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "common/netmail_layout.h"
-#include "tests/fat_disk.h"
+#include "tests/outside/fat_disk.h"
 #include "tests/receive/receive_fixture.h"
 #include "tests/test_programs.h"
 #include "tests/test_support.h"
