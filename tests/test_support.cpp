@@ -30,14 +30,6 @@
 
 namespace test {
 
-const char* const kPtk = PTK_BINARY;
-const char* const kSetup = SETUP_BINARY;
-const char* const kPtkview = PTKVIEW_BINARY;
-const char* const kMakeBoard = MAKE_BOARD_BINARY;
-const char* const kBoardReport = BOARD_REPORT_BINARY;
-const char* const kPtkBench = PTK_BENCH_BINARY;
-const char* const kPtkFloor = PTK_FLOOR_BINARY;
-
 TempDir::TempDir(Cwd cwd) {
   const char* base = std::getenv("TMPDIR");
   std::string templ = std::string(base && *base ? base : "/tmp") + "/ptk-test-XXXXXX";
@@ -347,8 +339,6 @@ Outcome Running::finish() {
 
 Outcome run_program(const std::string& program, const Child& c) { return start_program(program, c).finish(); }
 
-Running start_ptk(const Child& c) { return start_program(kPtk, c); }
-
 unsigned kill_seed() {
   if (const char* s = std::getenv("PTK_KILL_SEED")) return static_cast<unsigned>(std::strtoul(s, nullptr, 10));
   return std::random_device{}();
@@ -392,8 +382,6 @@ Outcome kill_at_random(Running& r, std::chrono::microseconds longest, std::mt199
   ::kill(r.pid(), SIGKILL);
   return r.finish();
 }
-
-Outcome run_ptk(const Child& c) { return run_program(kPtk, c); }
 
 void open_to_all(const std::string& dir) {
   ::chmod(dir.c_str(), 0777);

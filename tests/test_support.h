@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: Apache-2.0
 // Shared pieces of the tests: fresh temporary directories, files as bytes,
 // and the one way the tests run a program as a child process, with a
-// deadline.
+// deadline.  Nothing here knows where the build put our programs: that is
+// tests/test_programs.h, so that a test of the code in its own process
+// builds none of them.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -40,16 +42,6 @@ std::vector<std::string> names_in(const std::string& dir);
 // Whether `actual` is `expected` byte for byte; if not, the sizes and the
 // first byte where they differ, with the bytes around it shown.
 ::testing::AssertionResult same_bytes(const std::string& actual, const std::string& expected);
-
-// The programs under test, as built.
-extern const char* const kPtk;
-extern const char* const kSetup;
-extern const char* const kPtkview;
-// The board maker and the demo's report, the benchmark and its floor.
-extern const char* const kMakeBoard;
-extern const char* const kBoardReport;
-extern const char* const kPtkBench;
-extern const char* const kPtkFloor;
 
 // What a child did.
 struct Outcome {
@@ -106,10 +98,6 @@ class Running {
 // `program`, a path, or a name looked up on the child's PATH.
 Running start_program(const std::string& program, const Child& c);
 Outcome run_program(const std::string& program, const Child& c);
-
-// The same for build/bin/PTK.
-Running start_ptk(const Child& c);
-Outcome run_ptk(const Child& c);
 
 // The seed of a test that kills programs at random moments: PTK_KILL_SEED
 // when it is set (to replay a failure the test printed), else a new one.

@@ -8,6 +8,7 @@
 
 #include "tests/oracle/expected_record.h"
 #include "tests/ptkview/view_run.h"
+#include "tests/test_programs.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
 

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: Apache-2.0
 #include "tests/ptkview/view_run.h"
 
+#include "tests/test_programs.h"
+
 namespace view_test {
 
 std::string shown_signature() { return "---Postwick mail tosser by the PTK developers\n"; }

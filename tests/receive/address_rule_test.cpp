@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/netmail_layout.h"
 #include "tests/receive/receive_fixture.h"
 #include "tools/board_maker.h"
 
@@ -40,7 +41,7 @@ class AddressRule : public ReceiveFault {
     std::vector<std::string> to;
     for (int n = 1; test::exists(dir_ / ("NETMAIL/" + std::to_string(n) + ".MSG")); ++n) {
       const std::string path = dir_ / ("NETMAIL/" + std::to_string(n) + ".MSG");
-      to.emplace_back(test::slurp(path).data() + 0x24);
+      to.emplace_back(test::slurp(path).data() + netmail::kToUserOffset);
       ::unlink(path.c_str());
     }
     return to;

@@ -21,8 +21,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/fat_disk.h"
+#include "common/netmail_layout.h"
+#include "tests/outside/fat_disk.h"
 #include "tests/receive/receive_fixture.h"
+#include "tests/test_programs.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
 
@@ -404,7 +406,7 @@ TEST_F(ReceiveFault, AMailOfAnySizeTakesLittleMemory) {
   ASSERT_EQ(o.status, 0) << o.err;
   const std::string msg = test::slurp(dir_ / "NETMAIL/1.MSG");
   EXPECT_LE(msg.size(), 190u + 32000 + 1);
-  const std::string kept = msg.substr(190, msg.size() - 191);
+  const std::string kept = msg.substr(netmail::kHeaderSize, msg.size() - netmail::kHeaderSize - 1);
   // The text part is 8 MB: all of it that the message does not show is
   // counted as left out (and so is the line naming the attachment, which
   // came after it).

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "common/netmail_layout.h"
 #include "tests/receive/receive_fixture.h"
+#include "tests/test_programs.h"
 #include "tests/test_support.h"
 
 namespace {
@@ -15,7 +17,7 @@ using namespace receive_test;
 
 // The text of a message, its lines ended by LF, for finding words in.
 std::string text_of(const std::string& msg) {
-  std::string text = msg.size() > 190 + 28 ? msg.substr(190 + 28) : "";
+  std::string text = msg.size() > netmail::kTextStart ? msg.substr(netmail::kTextStart) : "";
   for (char& c : text)
     if (c == '\r') c = '\n';
   return text;
@@ -145,7 +147,7 @@ TEST_F(ReceiveFault, SeveralRecipients) {
       const std::string name = std::to_string(i + 1) + ".MSG";
       expected.push_back(name);
       const std::string msg = test::slurp(dir_ / ("NETMAIL/" + name));
-      EXPECT_EQ(std::string(msg.c_str() + 0x24), k.to_users[i]) << k.what << ": " << name;
+      EXPECT_EQ(std::string(msg.c_str() + netmail::kToUserOffset), k.to_users[i]) << k.what << ": " << name;
       EXPECT_TRUE(in_order(text_of(msg), {"To: sysop@bbs.example", "Hello from the Internet."})) << k.what;
     }
     EXPECT_EQ(netmail(), expected) << k.what;

@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "common/netmail_layout.h"
 #include "tests/oracle/expected_fido_text.h"
 #include "tests/oracle/expected_record.h"
 #include "tests/receive/receive_fixture.h"
+#include "tests/test_programs.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
 
@@ -33,7 +35,7 @@ std::string field(const std::string& msg, std::size_t offset, std::size_t width)
 // follows it, each without its CR.
 std::vector<std::string> text_lines(const std::string& msg) {
   std::vector<std::string> lines;
-  std::string text = msg.substr(190 + kKludge.size());
+  std::string text = msg.substr(netmail::kHeaderSize + kKludge.size());
   EXPECT_TRUE(text.starts_with("\r")) << "a line end after the kludge: " << test::show(text.substr(0, 40));
   if (text.starts_with("\r")) text.erase(0, 1);
   EXPECT_FALSE(text.empty());
@@ -193,13 +195,16 @@ TEST_F(Receive, Deliver_EachShapeOfMail) {
     ASSERT_TRUE(test::exists(path)) << "message " << n;
     const std::string msg = test::slurp(path);
     EXPECT_EQ(out.err, receive_test::attachments_line(msg.find("[attachment: ") != std::string::npos ? 1 : 0));
-    ASSERT_GT(msg.size(), 190 + kKludge.size());
-    EXPECT_EQ(field(msg, 0x00, 36), k.from);
-    EXPECT_EQ(field(msg, 0x24, 36), std::to_string(k.unum));
-    EXPECT_EQ(field(msg, 0x48, 72), k.subject);
-    EXPECT_EQ(field(msg, 0x90, 20), k.mail.find("Date:") != std::string::npos ? "01 Dec 26  10:00:00" : field(msg, 0x90, 20));
-    EXPECT_TRUE(test::same_bytes(msg.substr(0xA4, 26), std::string(22, '\0') + "\x01\0\0\0"s)) << "the words";
-    EXPECT_EQ(msg.substr(190, kKludge.size()), kKludge);
+    ASSERT_GT(msg.size(), netmail::kHeaderSize + kKludge.size());
+    EXPECT_EQ(field(msg, netmail::kFromUserOffset, netmail::kFromUserLen), k.from);
+    EXPECT_EQ(field(msg, netmail::kToUserOffset, netmail::kToUserLen), std::to_string(k.unum));
+    EXPECT_EQ(field(msg, netmail::kSubjectOffset, netmail::kSubjectLen), k.subject);
+    const std::string date = field(msg, netmail::kDateTimeOffset, netmail::kDateTimeLen);
+    EXPECT_EQ(date, k.mail.find("Date:") != std::string::npos ? "01 Dec 26  10:00:00" : date);
+    EXPECT_TRUE(test::same_bytes(msg.substr(netmail::kWordsOffset, netmail::kHeaderSize - netmail::kWordsOffset),
+                                 std::string(22, '\0') + "\x01\0\0\0"s))
+        << "the words";
+    EXPECT_EQ(msg.substr(netmail::kHeaderSize, kKludge.size()), kKludge);
     EXPECT_EQ(text_lines(msg), k.lines);
     written.emplace_back(msg, k.unum);
   }
@@ -210,10 +215,11 @@ TEST_F(Receive, Deliver_EachShapeOfMail) {
     SCOPED_TRACE(fido ? "--text=fido" : "the default text");
     std::string expected;
     for (const auto& [msg, unum] : written) {
-      const std::string sender = field(msg, 0, 36);
-      const std::optional<std::string> fido_text = oracle::fido_text(msg.substr(190));
+      const std::string sender = field(msg, netmail::kFromUserOffset, netmail::kFromUserLen);
+      const std::optional<std::string> fido_text = oracle::fido_text(msg.substr(netmail::kHeaderSize));
       ASSERT_TRUE(fido_text.has_value());
-      expected += oracle::expected_record(unum, sender, fido ? *fido_text : oracle::converted_text(msg.substr(218)));
+      expected += oracle::expected_record(unum, sender,
+                                          fido ? *fido_text : oracle::converted_text(msg.substr(netmail::kTextStart)));
     }
     for (std::size_t i = 0; i < written.size(); ++i)
       test::spit(dir_ / ("NETMAIL/" + std::to_string(i + 1) + ".MSG"), written[i].first);
@@ -299,7 +305,7 @@ TEST_F(Receive, MaxText_CutAtALineEndAndSaysSo) {
       receive("From: a@example.org\nSubject: big\n\n" + body, {"--max-text", "2000", "sysop@bbs.example.org"});
   ASSERT_EQ(out.status, 0) << out.err;
   const std::string msg = test::slurp(dir_ / "NETMAIL/1.MSG");
-  const std::size_t text = msg.size() - 190 - 1;
+  const std::size_t text = msg.size() - netmail::kHeaderSize - 1;
   EXPECT_LE(text, 2000u);
   EXPECT_GT(text, 1800u);
   const std::vector<std::string> lines = text_lines(msg);
@@ -319,7 +325,7 @@ TEST_F(Receive, Deliver_ABounceAndAHugeToLine) {
       receive("To: " + to + "\nSubject: Undeliverable\n\nThe body.\n", {"-f", "<>", "sysop@bbs.example.org"});
   ASSERT_EQ(out.status, 0) << out.err;
   const std::string msg = test::slurp(dir_ / "NETMAIL/1.MSG");
-  EXPECT_EQ(field(msg, 0, 36), "MAILER-DAEMON");
+  EXPECT_EQ(field(msg, netmail::kFromUserOffset, netmail::kFromUserLen), "MAILER-DAEMON");
   const std::vector<std::string> lines = text_lines(msg);
   ASSERT_GE(lines.size(), 4u);
   EXPECT_EQ(lines[0], "From: MAILER-DAEMON");

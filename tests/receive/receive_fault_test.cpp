@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/receive/receive_fixture.h"
+#include "tests/test_programs.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/netmail_layout.h"
 #include "common/thread_file.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
@@ -56,9 +57,12 @@ inline bool temporary_name(const std::string& name) {
 // Whether `bytes` is a whole message of this board for user 1: the header,
 // the text after it ended by its one NUL, holding `last` just before it.
 inline ::testing::AssertionResult whole_message(const std::string& bytes, const std::string& last) {
-  if (bytes.size() < 190 + 28 + 1) return ::testing::AssertionFailure() << "only " << bytes.size() << " bytes";
-  if (std::string(bytes.data() + 0x24) != "1") return ::testing::AssertionFailure() << "toUser " << show(bytes.substr(0x24, 36));
-  const std::size_t nul = bytes.find('\0', 190);
+  if (bytes.size() < netmail::kTextStart + 1)
+    return ::testing::AssertionFailure() << "only " << bytes.size() << " bytes";
+  if (std::string(bytes.data() + netmail::kToUserOffset) != "1")
+    return ::testing::AssertionFailure() << "toUser "
+                                         << show(bytes.substr(netmail::kToUserOffset, netmail::kToUserLen));
+  const std::size_t nul = bytes.find('\0', netmail::kHeaderSize);
   if (nul != bytes.size() - 1)
     return ::testing::AssertionFailure() << bytes.size() << " bytes, the text's NUL at " << nul;
   if (!bytes.ends_with(last + "\r" + std::string(1, '\0')))

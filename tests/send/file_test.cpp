@@ -11,15 +11,18 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "tests/receive/private_daemon.h"
+#include "common/netmail_layout.h"
+#include "send/packet.h"
+#include "tests/outside/private_daemon.h"
 #include "tests/send/send_fixture.h"
+#include "tests/test_programs.h"
 
 namespace send_test {
 namespace {
 
 std::string marked(std::string packet) {
-  packet[8] = '\xFF';
-  packet[9] = '\xFF';
+  packet[send::kMainTypeOffset] = '\xFF';  // kProcessed, low byte first
+  packet[send::kMainTypeOffset + 1] = '\xFF';
   return packet;
 }
 
@@ -238,12 +241,12 @@ TEST_F(SendBoard, Sendmail_EndDecides) {
       EXPECT_FALSE(test::exists(net("S32767.SND")));
       const std::string msg = test::slurp(dir_ / "NETMAIL/1.MSG");
       EXPECT_EQ(std::string(msg.data()), "MAILER-DAEMON");
-      EXPECT_EQ(std::string(msg.data() + 0x24), "3");
-      EXPECT_EQ(std::string(msg.data() + 0x48), "Not sent: First");
+      EXPECT_EQ(std::string(msg.data() + netmail::kToUserOffset), "3");
+      EXPECT_EQ(std::string(msg.data() + netmail::kSubjectOffset), "Not sent: First");
       EXPECT_NE(msg.find("Why: " + row.line + "\r"), std::string::npos);
       EXPECT_NE(msg.find("\rThe mail server said:\r5.1.1 <a@example.org>: Recipient address rejected\r"),
                 std::string::npos);
-      EXPECT_EQ(msg.substr(190, 28), std::string("\x01PID: ptk-send, mail server\r"));
+      EXPECT_EQ(msg.substr(netmail::kHeaderSize, netmail::kTextSkip), std::string("\x01PID: ptk-send, mail server\r"));
       // PTK delivers it to the writer, user 3.
       const test::Outcome toss = test::run_ptk({dir_.path});
       EXPECT_EQ(toss.status, 0) << toss.out;

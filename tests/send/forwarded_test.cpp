@@ -9,6 +9,7 @@
 
 #include <filesystem>
 
+#include "common/netmail_layout.h"
 #include "tests/send/send_fixture.h"
 #include "tools/board_maker.h"
 
@@ -72,8 +73,8 @@ TEST_F(SendBoard, Forwarded_KeptAndTheForwarderTold) {
     }
     ASSERT_EQ(netmail(), std::vector<std::string>{"1.MSG"});
     const std::string msg = test::slurp(dir_ / "NETMAIL/1.MSG");
-    EXPECT_EQ(std::string(msg.data() + 0x24), row.told);
-    EXPECT_EQ(std::string(msg.data() + 0x48), "Not sent: News");
+    EXPECT_EQ(std::string(msg.data() + netmail::kToUserOffset), row.told);
+    EXPECT_EQ(std::string(msg.data() + netmail::kSubjectOffset), "Not sent: News");
     EXPECT_NE(msg.find("To: pat@example.org\r"), std::string::npos);
     EXPECT_NE(msg.find("Why: it is a mail user 3 wrote that you forwarded, and forwarded mail is not sent to the "
                        "Internet, where it would go out in its writer's name; write a mail of your own with it instead\r"),

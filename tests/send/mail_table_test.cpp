@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <set>
 
+#include "common/netmail_layout.h"
 #include "tests/send/send_fixture.h"
 
 namespace send_test {
@@ -270,8 +271,8 @@ TEST_F(SendBoard, Recipient_NotOneMailboxIsTold) {
   EXPECT_EQ(netmail().size(), bad.size());
   const std::string first = test::slurp(dir_ / "NETMAIL/1.MSG");
   EXPECT_EQ(std::string(first.data()), "MAILER-DAEMON");
-  EXPECT_EQ(std::string(first.data() + 0x24), "2");
-  EXPECT_EQ(std::string(first.data() + 0x48), "Not sent: Title");
+  EXPECT_EQ(std::string(first.data() + netmail::kToUserOffset), "2");
+  EXPECT_EQ(std::string(first.data() + netmail::kSubjectOffset), "Not sent: Title");
   EXPECT_NE(first.find("To: TWO@AT@EXAMPLE.ORG\r"), std::string::npos);
   EXPECT_NE(first.find("Why: the address is not one mailbox\r"), std::string::npos);
   EXPECT_FALSE(test::exists(net("S32767.SND")));

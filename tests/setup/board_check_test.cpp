@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "temp_dir.h"
+#include "tests/test_programs.h"
 #include "tests/test_support.h"
 #include "tests/wwiv/wwiv_board.h"
 

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/test_programs.h"
 #include "tests/test_support.h"
 #include "tools/board_maker.h"
 

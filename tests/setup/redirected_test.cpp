@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "temp_dir.h"
+#include "tests/test_programs.h"
 #include "tests/test_support.h"
 
 namespace setup_test {

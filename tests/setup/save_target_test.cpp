@@ -17,6 +17,7 @@
 #include "platform/dos_file.h"
 #include "platform/dos_path.h"
 #include "temp_dir.h"
+#include "tests/test_programs.h"
 #include "tests/test_support.h"
 
 namespace setup_test {
@@ -232,7 +233,7 @@ TEST_F(SaveTarget, PlainUserSaveOverAnotherUsersFileStillSaves) {
 // On a file system that has owners and permission bits, the save's change
 // of either that the system refuses is a failure, whatever the refusal
 // (where the file system has neither, as on a FAT disk, the new file has
-// them as every file does and no change is asked for; tests/fat): the old
+// them as every file does and no change is asked for; tests/outside/fat_*): the old
 // file stays as it was and no new file is left.
 TEST_F(SaveTarget, RefusedOwnerOrModeWhereTheFileSystemHasThemFails) {
   const std::string strace = test::find_program("strace");

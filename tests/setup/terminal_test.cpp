@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "temp_dir.h"
+#include "tests/test_programs.h"
 #include "tmux_pane.h"
 
 namespace setup_test {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "tests/oracle/expected_record.h"
+#include "tests/test_programs.h"
 #include "tests/test_support.h"
 #include "tests/windows/win_child.h"
 #include "tools/board_maker.h"

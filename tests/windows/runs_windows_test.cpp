@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/test_programs.h"
 #include "tests/test_support.h"
 #include "tests/windows/win_child.h"
 #include "tools/board_maker.h"

@@ -15,6 +15,7 @@
 #include "ptk/blake2b.h"
 #include "ptk/intent_note.h"
 #include "tests/oracle/expected_record.h"
+#include "tests/test_programs.h"
 #include "tests/test_support.h"
 #include "tests/windows/win_child.h"
 #include "tools/board_maker.h"

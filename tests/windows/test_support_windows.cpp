@@ -10,6 +10,7 @@
 #include <iterator>
 #include <stdexcept>
 
+#include "tests/test_programs.h"
 #include "tests/test_support.h"
 
 namespace test {
