@@ -2,6 +2,7 @@
 // Mails of every common shape through ptk-receive into a sample board: the
 // message it writes, field by field and line by line, and the record PTK
 // then delivers from it in both of its text modes.
+#include <ctime>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,6 +63,19 @@ struct Case {
 };
 
 const std::string kDate = "Date: Tue, 01 Dec 2026 10:00:00 +0000\n";
+
+// Whether `date` is the FTS-0001 date ("DD Mon YY  HH:MM:SS") of a second from `from` to
+// `to` on a board whose clock is in UTC.
+bool dated_between(const std::string& date, std::time_t from, std::time_t to) {
+  for (std::time_t t = from; t <= to; ++t) {
+    std::tm utc{};
+    char text[32];
+    if (gmtime_r(&t, &utc) != nullptr && std::strftime(text, sizeof text, "%d %b %y  %H:%M:%S", &utc) != 0 &&
+        date == text)
+      return true;
+  }
+  return false;
+}
 
 std::vector<Case> cases() {
   const std::string plain_head = "From: Alice Jones <alice@example.org>\nTo: sysop@bbs.example.org\n" + kDate;
@@ -180,6 +194,7 @@ class Receive : public receive_test::ReceiveFault {
     c.cwd = dir_.path;
     c.args = args;
     c.stdin_path = dir_ / "mail.eml";
+    c.env = {"TZ=UTC0"};  // the board's clock in UTC, so that the dates below hold on any host
     return test::run_program(kReceive, c);
   }
 };
@@ -189,7 +204,9 @@ TEST_F(Receive, Deliver_EachShapeOfMail) {
   std::vector<std::pair<std::string, int>> written;  // each message and its user
   for (const Case& k : cases()) {
     SCOPED_TRACE(k.name);
+    const std::time_t before = std::time(nullptr);
     const test::Outcome out = receive(k.mail, {"-f", "bounce-list@lists.example.org", k.recipient});
+    const std::time_t after = std::time(nullptr);
     ASSERT_EQ(out.status, 0) << out.err;
     const std::string path = dir_ / ("NETMAIL/" + std::to_string(++n) + ".MSG");
     ASSERT_TRUE(test::exists(path)) << "message " << n;
@@ -200,7 +217,10 @@ TEST_F(Receive, Deliver_EachShapeOfMail) {
     EXPECT_EQ(field(msg, netmail::kToUserOffset, netmail::kToUserLen), std::to_string(k.unum));
     EXPECT_EQ(field(msg, netmail::kSubjectOffset, netmail::kSubjectLen), k.subject);
     const std::string date = field(msg, netmail::kDateTimeOffset, netmail::kDateTimeLen);
-    EXPECT_EQ(date, k.mail.find("Date:") != std::string::npos ? "01 Dec 26  10:00:00" : date);
+    if (k.mail.find("Date:") != std::string::npos)
+      EXPECT_EQ(date, "01 Dec 26  10:00:00");
+    else
+      EXPECT_TRUE(dated_between(date, before, after)) << "a mail without a Date: is dated when it came: " << date;
     EXPECT_TRUE(test::same_bytes(msg.substr(netmail::kWordsOffset, netmail::kHeaderSize - netmail::kWordsOffset),
                                  std::string(22, '\0') + "\x01\0\0\0"s))
         << "the words";
