@@ -189,41 +189,43 @@ dos::Status remember(const cfg::Config& c, std::vector<Delivered> mails, std::ti
   const std::string path = path_of(c);
   dos::Result<dos::File> f = dos::open_update(path.c_str());
   if (!f) return f.status();
-  const dos::Result<dos::Lock> lock = f->lock();
-  if (!lock) return lock.status();
-  const dos::Result<std::string> bytes = read_slots(*f);
-  if (!bytes) return bytes.status();
+  {  // the lock is given back before the file is closed, not after
+    const dos::Result<dos::Lock> lock = f->lock();
+    if (!lock) return lock.status();
+    const dos::Result<std::string> bytes = read_slots(*f);
+    if (!bytes) return bytes.status();
 
-  // What each slot holds: a mail, or nothing (damaged, or cut short at
-  // the end of the file).
-  std::vector<std::optional<Delivered>> slots;
-  std::uint64_t highest = 0;
-  for (std::size_t at = 0; at < bytes->size(); at += kSlotSize) {
-    slots.push_back(bytes->size() - at >= kSlotSize ? decode_slot(std::string_view(*bytes).substr(at, kSlotSize))
-                                                    : std::nullopt);
-    if (slots.back()) highest = std::max(highest, slots.back()->order);
-  }
-  const auto expired = [&](const Delivered& d) { return d.when < static_cast<std::int64_t>(now) - kKeptSeconds; };
-  // A damaged slot, else an expired one, else a new one, else the oldest.
-  const auto place = [&]() -> std::size_t {
-    for (std::size_t i = 0; i < slots.size(); ++i)
-      if (!slots[i]) return i;
-    for (std::size_t i = 0; i < slots.size(); ++i)
-      if (expired(*slots[i])) return i;
-    if (slots.size() < kSlots) return slots.size();
-    std::size_t oldest = 0;
-    for (std::size_t i = 1; i < slots.size(); ++i)
-      if (slots[i]->order < slots[oldest]->order) oldest = i;
-    return oldest;
-  };
-  for (Delivered& d : mails) {
-    d.order = ++highest;
-    const std::optional<std::string> slot = encode_slot(d);
-    if (!slot) continue;  // a mail no answer could thread with
-    const std::size_t i = place();
-    if (i == slots.size()) slots.emplace_back();
-    if (const dos::Status w = f->write_at(static_cast<std::uint64_t>(i) * kSlotSize, *slot); !w) return w;
-    slots[i] = d;
+    // What each slot holds: a mail, or nothing (damaged, or cut short at
+    // the end of the file).
+    std::vector<std::optional<Delivered>> slots;
+    std::uint64_t highest = 0;
+    for (std::size_t at = 0; at < bytes->size(); at += kSlotSize) {
+      slots.push_back(bytes->size() - at >= kSlotSize ? decode_slot(std::string_view(*bytes).substr(at, kSlotSize))
+                                                      : std::nullopt);
+      if (slots.back()) highest = std::max(highest, slots.back()->order);
+    }
+    const auto expired = [&](const Delivered& d) { return d.when < static_cast<std::int64_t>(now) - kKeptSeconds; };
+    // A damaged slot, else an expired one, else a new one, else the oldest.
+    const auto place = [&]() -> std::size_t {
+      for (std::size_t i = 0; i < slots.size(); ++i)
+        if (!slots[i]) return i;
+      for (std::size_t i = 0; i < slots.size(); ++i)
+        if (expired(*slots[i])) return i;
+      if (slots.size() < kSlots) return slots.size();
+      std::size_t oldest = 0;
+      for (std::size_t i = 1; i < slots.size(); ++i)
+        if (slots[i]->order < slots[oldest]->order) oldest = i;
+      return oldest;
+    };
+    for (Delivered& d : mails) {
+      d.order = ++highest;
+      const std::optional<std::string> slot = encode_slot(d);
+      if (!slot) continue;  // a mail no answer could thread with
+      const std::size_t i = place();
+      if (i == slots.size()) slots.emplace_back();
+      if (const dos::Status w = f->write_at(static_cast<std::uint64_t>(i) * kSlotSize, *slot); !w) return w;
+      slots[i] = d;
+    }
   }
   return f->close();
 }
